@@ -1,0 +1,86 @@
+#include "stage/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace stage {
+namespace {
+
+std::mutex& sinkMutex() {
+  static std::mutex m;
+  return m;
+}
+
+LogSink& currentSink() {
+  static LogSink sink;
+  return sink;
+}
+
+const char* levelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Debug: return "D";
+    case LogLevel::Info: return "I";
+    case LogLevel::Warning: return "W";
+    case LogLevel::Error: return "E";
+  }
+  return "?";
+}
+
+std::string formatV(const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n <= 0) return {};
+  std::vector<char> buf(static_cast<size_t>(n) + 1);
+  std::vsnprintf(buf.data(), buf.size(), format, args);
+  return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+}  // namespace
+
+void logText(LogLevel level, const char* tag, const std::string& text) {
+  const std::string t = tag ? tag : "";
+  std::lock_guard<std::mutex> lock(sinkMutex());
+  if (currentSink()) {
+    currentSink()(level, t, text);
+    return;
+  }
+  if (t.empty()) {
+    std::fprintf(stderr, "%s %s\n", levelName(level), text.c_str());
+  } else {
+    std::fprintf(stderr, "%s/%s %s\n", levelName(level), t.c_str(), text.c_str());
+  }
+}
+
+void log(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string line = formatV(format, args);
+  va_end(args);
+  logText(LogLevel::Debug, "", line);
+}
+
+void logTagged(LogLevel level, const char* tag, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string line = formatV(format, args);
+  va_end(args);
+  logText(level, tag, line);
+}
+
+LogSink setLogSink(LogSink sink) {
+  std::lock_guard<std::mutex> lock(sinkMutex());
+  LogSink previous = std::move(currentSink());
+  currentSink() = std::move(sink);
+  return previous;
+}
+
+void assertFailed(const char* file, const char* function, int line, const std::string& message) {
+  logTagged(LogLevel::Error, "", "Assert failed: %s (%s, function %s, line %d)", message.c_str(), file, function,
+            line);
+}
+
+}  // namespace stage
