@@ -1,0 +1,69 @@
+#include "GloopRankLayer.h"
+
+#include "GloopCommon.h"
+#include "GloopHost.h"
+#include "GloopLanguage.h"
+#include "stage/director.h"
+#include "stage/label.h"
+#include "stage/log.h"
+#include "stage/menu.h"
+#include "stage/sprite.h"
+#include "stage/view.h"
+
+using stage::Director;
+
+GloopRankLayer::GloopRankLayer() { setKeypadEnabled(true); }
+
+GloopRankLayer::~GloopRankLayer() = default;
+
+void GloopRankLayer::onBackKey() {
+  stage::log("Back button clicked");
+  if (quitBoard != nullptr) clearMenu();
+
+  const stage::Size design = Director::getInstance()->getView()->getDesignResolutionSize();
+  const float w = design.width;
+  const float h = design.height;
+
+  quitBoard = stage::Sprite::create("option/option_confirm.png");
+  if (quitBoard != nullptr) {
+    quitBoard->setPosition(w / 2, h / 2);
+    addChild(quitBoard, kQuitZ);
+  }
+
+  stage::MenuItemImage* yes = stage::MenuItemImage::create(
+      "option/option_yes1.png", "option/option_yes2.png", [this](stage::Ref*) { quitGame(); });
+  stage::MenuItemImage* no = stage::MenuItemImage::create(
+      "option/option_no1.png", "option/option_no2.png", [this](stage::Ref*) { clearMenu(); });
+  std::vector<stage::MenuItem*> items;
+  if (yes != nullptr) items.push_back(yes);
+  if (no != nullptr) items.push_back(no);
+  quitMenu = stage::Menu::createWithItems(items);
+  quitMenu->setPosition(0, 0);
+  addChild(quitMenu, kQuitZ);
+
+  quitLabel = stage::Label::create(GloopLanguage::sharedLanguage()->getText("common.quit.text"),
+                                   GloopCommon::kFont, 16);
+  if (quitLabel != nullptr) addChild(quitLabel, kQuitZ);
+
+  if (yes != nullptr) yes->setPosition(w / 2 + 35, h / 2 - 20);
+  if (no != nullptr) no->setPosition(w / 2 - 35, h / 2 - 20);
+  if (quitLabel != nullptr) quitLabel->setPosition(w / 2, h / 2 + 20);
+
+  showFullAds("gameexit");
+}
+
+void GloopRankLayer::setRank() {}
+
+void GloopRankLayer::quitGame() {
+  Director::getInstance()->end();
+  finish();
+}
+
+void GloopRankLayer::clearMenu() {
+  if (quitBoard != nullptr) removeChild(quitBoard, true);
+  if (quitMenu != nullptr) removeChild(quitMenu, true);
+  if (quitLabel != nullptr) removeChild(quitLabel, true);
+  quitBoard = nullptr;
+  quitMenu = nullptr;
+  quitLabel = nullptr;
+}
