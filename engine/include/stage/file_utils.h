@@ -1,0 +1,84 @@
+/// File access for the game and the engine: the resource root, search paths, whole-file reads
+/// and the writable directory.
+///
+/// A resource name ("game/images.plist") is looked up in each search path in list order, then
+/// in the resource root itself; the first existing file wins. Search paths that are not absolute
+/// lie inside the resource root. Lookups are cached; the cache is cleared whenever the root or
+/// the search paths change. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace stage {
+
+/// The one file-access service of the process.
+class FileUtils {
+ public:
+  /// The singleton, created on first use. At creation the resource root is taken from the
+  /// `GLOOP_RESOURCES` environment variable and the writable directory from `GLOOP_WRITABLE`.
+  static FileUtils* getInstance();
+
+  /// Sets the resource root unconditionally (tests, explicit configuration). A trailing "/" is
+  /// added when missing.
+  void setResourceRoot(const std::string& dir);
+
+  /// Sets the root a platform or program would use by default; ignored while `GLOOP_RESOURCES`
+  /// is set, so the environment always wins over a built-in default.
+  void setDefaultResourceRoot(const std::string& dir);
+
+  /// The resource root, always ending in "/". Without the environment variable or a setter it is
+  /// "Resources/" below the current directory.
+  const std::string& getResourceRoot() const { return resourceRoot_; }
+
+  /// Replaces the search paths (folders relative to the root, or absolute). Kept as given.
+  void setSearchPaths(const std::vector<std::string>& paths);
+
+  /// Appends one search path after the existing ones.
+  void addSearchPath(const std::string& path);
+
+  /// The search paths as they were given.
+  const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+
+  /// The full path of an existing regular file, or "" when no search path nor the root holds it.
+  /// An absolute name is returned as it stands when that file exists (else ""). An empty name
+  /// gives "".
+  std::string fullPathForFilename(const std::string& name) const;
+
+  /// True when `name` (a resource name or an absolute path) resolves to an existing file.
+  bool isFileExist(const std::string& name) const;
+
+  /// The whole file `name` (resolved like `fullPathForFilename`) as bytes. Empty when the file
+  /// is missing or unreadable, with one log line naming the file and the cause.
+  std::vector<uint8_t> getDataFromFile(const std::string& name) const;
+
+  /// The whole file as text (bytes unchanged); "" on failure, logged like `getDataFromFile`.
+  std::string getStringFromFile(const std::string& name) const;
+
+  /// The writable directory, always ending in "/", created (with its parents) on first call.
+  /// From `GLOOP_WRITABLE`, else `$XDG_DATA_HOME/gloop/`, else `$HOME/.local/share/gloop/`.
+  /// A directory that cannot be created is logged once; the path is returned all the same.
+  std::string getWritablePath() const;
+
+  /// Replaces the writable directory (a trailing "/" is added); created on the next
+  /// `getWritablePath`.
+  void setWritablePath(const std::string& dir);
+
+  /// Forgets every cached lookup (call after files appeared or vanished behind the game's back).
+  void purgeCachedEntries();
+
+ private:
+  FileUtils();
+  std::string resolveUncached(const std::string& name) const;
+
+  std::string resourceRoot_;
+  bool rootFromEnvironment_ = false;
+  std::vector<std::string> searchPaths_;
+  mutable std::unordered_map<std::string, std::string> fullPathCache_;
+  std::string writablePath_;
+  mutable bool writableReady_ = false;
+};
+
+}  // namespace stage

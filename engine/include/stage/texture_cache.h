@@ -1,0 +1,51 @@
+/// The one cache of loaded textures, keyed by full path.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "stage/ref.h"
+#include "stage/texture.h"
+
+namespace stage {
+
+/// Loads each picture once and keeps it until removed. Game thread only.
+class TextureCache {
+ public:
+  /// The singleton.
+  static TextureCache* getInstance();
+
+  /// The texture of the PNG `fileName` (resolved through FileUtils' search paths), loaded on
+  /// first request. The cache owns it (not autoreleased): retain it to keep it past a removal.
+  /// Missing or undecodable file: one log line and nullptr.
+  Texture* addImage(const std::string& fileName);
+
+  /// The cached texture for `fileName` (resource name or full path), or nullptr; never loads.
+  Texture* getTextureForKey(const std::string& fileName) const;
+
+  /// Drops the cache's reference to `texture` (holders keep theirs).
+  void removeTexture(Texture* texture);
+
+  /// Drops every texture the cache holds.
+  void removeAllTextures();
+
+  /// Marks every cached texture as not uploaded (the graphics context was lost).
+  void invalidateDeviceHandles();
+
+  /// Pixels per point for textures loaded from now on; the director forwards its content scale
+  /// factor here. Textures already loaded keep theirs.
+  void setContentScaleFactor(float factor);
+  /// Pixels per point used for new textures (default 1).
+  float getContentScaleFactor() const { return contentScale_; }
+
+  /// How many textures the cache holds.
+  size_t textureCount() const { return textures_.size(); }
+
+ private:
+  TextureCache() = default;
+
+  std::unordered_map<std::string, RefPtr<Texture>> textures_;
+  float contentScale_ = 1.0f;
+};
+
+}  // namespace stage
