@@ -1,0 +1,31 @@
+/// An activity light: a soft glow that drifts over the background like a billiard ball while
+/// nets come quickly. The scene shows, steps and hides its four lights. Game thread only.
+#pragma once
+
+#include <string>
+
+#include "stage/geometry.h"
+#include "stage/sprite.h"
+
+/// One drifting light.
+class GloopLight : public stage::Sprite {
+ public:
+  /// A light from the image file `file` with a random velocity (autoreleased), or nullptr when
+  /// the image cannot be loaded.
+  static GloopLight* create(const std::string& file);
+
+  /// Puts the light back inside its bounds (reversing the velocity component that crossed),
+  /// then moves it by velocity x `dt`.
+  void step(float dt);
+
+  /// The state for the headless runner's dump.
+  void describe(Json::Value& fields) const override;
+
+  /// Points per second; each component 10..59 with a random sign.
+  stage::Vec2 velocity;
+  /// The extent used for the light's bounds.
+  float size = 80.0f;
+
+ private:
+  GloopLight();
+};
