@@ -1,0 +1,53 @@
+/// Text drawn with a TrueType font.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "stage/node.h"
+#include "stage/renderer.h"
+
+namespace stage {
+
+class Font;
+class Texture;
+
+/// One or more lines of UTF-8 text ("\n" breaks lines) in a TrueType font at a size in points.
+/// Anchor (0.5, 0.5). Content size = the laid-out text measured through FreeType: the widest
+/// line by the number of lines times the line height. Lines are centred. A font that cannot be
+/// loaded leaves the label empty (size zero) with one log line; the label still works as a node.
+class Label : public Node {
+ public:
+  /// A label of `text` in `fontFile` at `fontSize` points; null for a size that is not positive.
+  static Label* create(const std::string& text, const std::string& fontFile, float fontSize);
+  ~Label() override;
+
+  /// Replaces the text and measures it again.
+  void setString(const std::string& text);
+  /// The text.
+  const std::string& getString() const { return text_; }
+  /// The font file given at creation.
+  const std::string& getFontFile() const { return fontFile_; }
+  /// The size in points given at creation.
+  float getFontSize() const { return fontSize_; }
+  /// True when the font was found and opened.
+  bool hasFont() const { return font_ != nullptr; }
+
+  void draw(Renderer& renderer, const AffineTransform& world) override;
+  void describe(Json::Value& fields) const override;
+  std::string describeText() const override;
+
+ private:
+  Label() = default;
+  void relayout();
+  void renderTexture();
+
+  std::string text_;
+  std::string fontFile_;
+  float fontSize_ = 0;
+  std::shared_ptr<Font> font_;  // opened at fontSize_ x content scale pixels
+  Texture* texture_ = nullptr;  // the text rasterised, made on first draw (retained)
+  bool textureDirty_ = true;
+};
+
+}  // namespace stage

@@ -1,0 +1,100 @@
+/// Reference counting for every scene-graph object.
+///
+/// An object starts with one reference, owned by whoever created it. `autorelease()` hands that
+/// reference to the autorelease pool, which gives it back at the end of the current frame, so a
+/// factory can return a fresh object that dies unless someone retains it before the frame ends.
+/// C++ owners hold a `RefPtr`. Game thread only.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+namespace stage {
+
+/// Base of every reference-counted engine object.
+class Ref {
+ public:
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  virtual ~Ref();
+
+  /// Takes one more reference.
+  void retain();
+  /// Gives one reference back; the object is deleted when the last one goes.
+  void release();
+  /// Hands one reference to the current autorelease pool (released at the end of the frame).
+  Ref* autorelease();
+  /// Number of references held right now (including those the pool holds).
+  int referenceCount() const { return referenceCount_; }
+
+ protected:
+  /// Starts with one reference, owned by the creator.
+  Ref() = default;
+
+ private:
+  int referenceCount_ = 1;
+};
+
+/// Owning smart pointer for C++ holders of a `Ref`: retains on construction and assignment,
+/// releases on destruction.
+template <class T>
+class RefPtr {
+ public:
+  /// Empty pointer.
+  RefPtr() = default;
+  /// Retains `object` (which may be null).
+  RefPtr(T* object) : object_(object) {  // NOLINT: implicit on purpose, like a raw pointer
+    if (object_) object_->retain();
+  }
+  /// Shares the other pointer's object.
+  RefPtr(const RefPtr& other) : RefPtr(other.object_) {}
+  /// Takes the other pointer's reference over.
+  RefPtr(RefPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  /// Releases the held object.
+  ~RefPtr() { reset(); }
+
+  /// Holds the other pointer's object.
+  RefPtr& operator=(const RefPtr& other) {
+    reset(other.object_);
+    return *this;
+  }
+  /// Takes the other pointer's reference over.
+  RefPtr& operator=(RefPtr&& other) noexcept {
+    if (this != &other) {
+      T* old = std::exchange(object_, std::exchange(other.object_, nullptr));
+      if (old) old->release();
+    }
+    return *this;
+  }
+  /// Holds `object` (retained) instead of the current one.
+  RefPtr& operator=(T* object) {
+    reset(object);
+    return *this;
+  }
+
+  /// Releases the held object and holds `object` (retained) instead.
+  void reset(T* object = nullptr) {
+    if (object) object->retain();
+    T* old = std::exchange(object_, object);
+    if (old) old->release();
+  }
+  /// The held object, or null.
+  T* get() const { return object_; }
+  /// Member access of the held object.
+  T* operator->() const { return object_; }
+  /// The held object by reference.
+  T& operator*() const { return *object_; }
+  /// True when an object is held.
+  explicit operator bool() const { return object_ != nullptr; }
+
+ private:
+  T* object_ = nullptr;
+};
+
+/// Wraps `object` in a retaining pointer.
+template <class T>
+RefPtr<T> makeRef(T* object) {
+  return RefPtr<T>(object);
+}
+
+}  // namespace stage

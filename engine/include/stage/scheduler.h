@@ -1,0 +1,90 @@
+/// Per-frame updates and keyed timers of nodes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace stage {
+
+class Node;
+
+/// Calls nodes' `update(dt)` and their keyed timers once a frame. Owned by the director.
+/// Order within a frame: per-node updates (by priority, then order of scheduling), then timers
+/// (in order of scheduling). Scheduling or unscheduling from inside a callback is safe: a
+/// cancelled callback never runs again, a new one first runs in the next frame. A target is
+/// retained while its callback runs, so a node may remove itself from inside its own callback.
+class Scheduler {
+ public:
+  /// Callback of a timer; receives the seconds since its previous call (or since scheduling).
+  using Callback = std::function<void(float)>;
+  /// `repeat` meaning "until unscheduled".
+  static constexpr unsigned kRepeatForever = 0xffffffffu;
+
+  Scheduler() = default;
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  /// Calls `target->update(dt)` every frame; lower `priority` first. Again for the same target
+  /// changes nothing.
+  void scheduleUpdate(Node* target, int priority, bool paused);
+  /// Stops the per-frame update of `target`.
+  void unscheduleUpdate(Node* target);
+  /// Calls `callback` every `interval` seconds (every frame when 0) after `delay`, `repeat`
+  /// more times after the first call. A timer already scheduled under (`target`, `key`) is
+  /// replaced.
+  void schedule(Callback callback, Node* target, const std::string& key, float interval, unsigned repeat,
+                float delay, bool paused);
+  /// Cancels the timer (`target`, `key`).
+  void unschedule(const std::string& key, Node* target);
+  /// True while the timer (`target`, `key`) is scheduled.
+  bool isScheduled(const std::string& key, const Node* target) const;
+  /// Cancels every timer of `target` (not its per-frame update).
+  void unscheduleAllTimers(Node* target);
+  /// Cancels every timer and the per-frame update of `target`.
+  void unscheduleAllForTarget(Node* target);
+  /// Cancels everything.
+  void unscheduleAll();
+  /// Freezes the update and timers of `target`.
+  void pauseTarget(Node* target);
+  /// Resumes the update and timers of `target`.
+  void resumeTarget(Node* target);
+  /// True when `target` has something scheduled and it is paused.
+  bool isTargetPaused(const Node* target) const;
+  /// Runs one frame of `dt` seconds (multiplied by the time scale).
+  void update(float dt);
+  /// Multiplies every frame's dt (1 by default).
+  void setTimeScale(float scale) { timeScale_ = scale; }
+  /// The dt multiplier.
+  float getTimeScale() const { return timeScale_; }
+
+ private:
+  struct UpdateEntry {
+    Node* target = nullptr;
+    int priority = 0;
+    bool paused = false;
+    bool dead = false;
+  };
+  struct Timer {
+    Node* target = nullptr;
+    std::string key;
+    Callback callback;
+    float interval = 0;
+    float delay = 0;
+    unsigned repeat = 0;  // calls left after the next one (kRepeatForever: no end)
+    double elapsed = 0;   // since the previous call (or since scheduling)
+    bool delayed = false; // still waiting out the delay
+    bool paused = false;
+    bool dead = false;
+  };
+  void fire(Timer& timer, float dt);
+  void compact();
+
+  std::vector<UpdateEntry> updates_;
+  std::vector<Timer> timers_;
+  float timeScale_ = 1;
+  bool updating_ = false;
+  bool needsCompact_ = false;
+};
+
+}  // namespace stage

@@ -1,0 +1,79 @@
+/// A node that shows one picture: a whole image file or a frame of an atlas.
+#pragma once
+
+#include <string>
+
+#include "stage/node.h"
+#include "stage/renderer.h"
+
+namespace stage {
+
+class SpriteFrame;
+class Texture;
+
+/// Shows a sprite frame. Anchor (0.5, 0.5); content size = the frame's untrimmed size in
+/// points. Colour and opacity tint the picture; `setFlipX/Y` mirror it.
+class Sprite : public Node {
+ public:
+  /// A sprite of the image `file` (found through the search paths); null with a log line when
+  /// the file is missing or unreadable.
+  static Sprite* create(const std::string& file);
+  /// A sprite of the atlas frame `name`; when absent: the assertion "Invalid spriteFrameName: %s"
+  /// and null.
+  static Sprite* createWithSpriteFrameName(const std::string& name);
+  /// A sprite showing `frame`; null for a null frame.
+  static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+  /// A sprite showing all of `texture`; null for a null texture.
+  static Sprite* createWithTexture(Texture* texture);
+  /// A sprite showing nothing until a frame is set.
+  static Sprite* create();
+  ~Sprite() override;
+
+  /// Shows `frame` (null is refused with an assertion); content size follows the frame.
+  void setSpriteFrame(SpriteFrame* frame);
+  /// Same as `setSpriteFrame`.
+  void setDisplayFrame(SpriteFrame* frame) { setSpriteFrame(frame); }
+  /// Shows the atlas frame `name`; an absent name asserts and keeps the current frame.
+  void setSpriteFrame(const std::string& name);
+  /// The frame shown (null when none).
+  SpriteFrame* getDisplayFrame() const { return frame_; }
+  /// True when `frame` is the frame shown (the same object, or the same texture and rectangle).
+  bool isFrameDisplayed(const SpriteFrame* frame) const;
+  /// Shows all of `texture`.
+  void setTexture(Texture* texture);
+  /// The texture of the frame shown (null when none).
+  Texture* getTexture() const;
+  /// Mirrors the picture left-right.
+  void setFlipX(bool flip) { flipX_ = flip; }
+  /// True when mirrored left-right.
+  bool isFlipX() const { return flipX_; }
+  /// Mirrors the picture top-bottom.
+  void setFlipY(bool flip) { flipY_ = flip; }
+  /// True when mirrored top-bottom.
+  bool isFlipY() const { return flipY_; }
+  /// How the picture blends (alpha by default).
+  void setBlendMode(BlendMode blend) { blend_ = blend; }
+  /// How the picture blends.
+  BlendMode getBlendMode() const { return blend_; }
+
+  void draw(Renderer& renderer, const AffineTransform& world) override;
+  void describe(Json::Value& fields) const override;
+  std::string describeImage() const override;
+
+  /// The quad of the frame in the sprite's own points (the renderer's world transform not
+  /// applied): what `draw` sends after transforming the corners.
+  Quad localQuad() const;
+
+ protected:
+  Sprite() = default;
+  bool initWithFrame(SpriteFrame* frame);
+
+ private:
+  SpriteFrame* frame_ = nullptr;  // retained
+  std::string imageName_;         // the file name the sprite was made from, when made from a file
+  bool flipX_ = false;
+  bool flipY_ = false;
+  BlendMode blend_ = BlendMode::Alpha;
+};
+
+}  // namespace stage

@@ -1,0 +1,51 @@
+/// Delivers touches to the layers of the running scene.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "stage/ref.h"
+#include "stage/touch.h"
+
+namespace stage {
+
+class Layer;
+class Node;
+
+/// Owned by the director. For each event it collects the touch-enabled running layers of the
+/// running scene front to back (topmost drawn first). One-by-one layers are asked first, by
+/// priority (menus above ordinary layers) and then front to back; a touch claimed by a
+/// swallowing layer goes nowhere else. All-at-once layers then get the remaining touches,
+/// front to back. Handlers may add or remove layers while an event is delivered.
+class TouchDispatcher {
+ public:
+  TouchDispatcher() = default;
+  TouchDispatcher(const TouchDispatcher&) = delete;
+  TouchDispatcher& operator=(const TouchDispatcher&) = delete;
+
+  /// Fingers went down at design points `locations` (with `inView` frame pixels, y down).
+  void touchesBegan(std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView);
+  /// Fingers moved.
+  void touchesMoved(std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView);
+  /// Fingers went up.
+  void touchesEnded(std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView);
+  /// The system took the fingers away.
+  void touchesCancelled(std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView);
+  /// Fingers currently down.
+  std::size_t activeTouches() const { return active_.size(); }
+  /// Forgets every finger (the scene went away).
+  void reset();
+
+ private:
+  void dispatch(Event::Phase phase, std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView);
+  Touch* touchFor(int id) const;
+
+  std::vector<RefPtr<Touch>> active_;
+  std::vector<RefPtr<Layer>> layers_;  // reused between events
+  std::vector<Touch*> batch_;          // reused between events
+};
+
+/// Collects the running layers under `root` front to back (the reverse of drawing order).
+void collectLayersFrontToBack(Node* root, std::vector<RefPtr<Layer>>& out);
+
+}  // namespace stage
