@@ -2,9 +2,12 @@
 
 #include <ctime>
 
+#include "GloopLanguage.h"
 #include "GloopMenu.h"
+#include "GloopScene.h"
 #include "stage/actions.h"
 #include "stage/director.h"
+#include "stage/file_utils.h"
 #include "stage/label.h"
 #include "stage/sprite.h"
 #include "stage/view.h"
@@ -37,6 +40,10 @@ stage::Sprite* GloopCommon::addSprite(const std::string& file, Vec2 position, No
   return sprite;
 }
 
+void GloopCommon::restartGame(tagGameMode mode) {
+  Director::getInstance()->replaceScene(GloopScene::sceneWithGameMode(mode));
+}
+
 void GloopCommon::showMenu() { Director::getInstance()->replaceScene(GloopMenu::scene()); }
 
 std::string GloopCommon::now(const char* format) {
@@ -47,6 +54,17 @@ std::string GloopCommon::now(const char* format) {
   // strftime gives 0 when the text does not fit, and the buffer is then undefined.
   const std::size_t length = std::strftime(buffer, sizeof buffer, format, &local);
   return std::string(buffer, length);
+}
+
+std::string GloopCommon::getFileByLang(const char* name) {
+  const std::string plain(name);
+  if (plain.find('.') == std::string::npos) return plain;
+  const std::string composed = GloopLanguage::composeImageName(plain, GloopLanguage::decideLanguage());
+  // An over-long composed name comes back empty; the plain name is then the only choice.
+  if (composed.empty()) return plain;
+  stage::FileUtils* files = stage::FileUtils::getInstance();
+  const std::string fullPath = files->fullPathForFilename(composed);
+  return !fullPath.empty() && files->isFileExist(fullPath) ? composed : plain;
 }
 
 stage::Sprite* GloopCommon::showPopup(const std::string& text, int fontSize, Node* parent, Node* target,

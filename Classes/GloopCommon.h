@@ -5,6 +5,7 @@
 /// parent given (which then owns it) or returned autoreleased.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,8 @@ class Label;
 class Node;
 class Sprite;
 }  // namespace stage
+
+enum tagGameMode : int32_t;
 
 /// The screens' one-call helpers.
 class GloopCommon {
@@ -42,11 +45,11 @@ class GloopCommon {
   static stage::Sprite* addSprite(const std::string& file, stage::Vec2 position, stage::Node* parent,
                                   int z);
 
-  /// Replaces the running scene, without a transition, by a new game of `mode` (0 timed,
-  /// 1 survival). Takes effect at the start of the next frame.
-  static void restartGame(int mode);
+  /// Replaces the running scene, without a transition, by a new game of `mode`. Takes effect
+  /// at the start of the next frame, like every scene change.
+  static void restartGame(tagGameMode mode);
 
-  /// Replaces the running scene, without a transition, by a new main menu.
+  /// Replaces the running scene, without a transition, by a new main menu (next frame).
   static void showMenu();
 
   /// The current local time formatted with strftime's `format` (at most 127 characters;

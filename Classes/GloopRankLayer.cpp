@@ -12,7 +12,12 @@
 
 using stage::Director;
 
-GloopRankLayer::GloopRankLayer() { setKeypadEnabled(true); }
+GloopRankLayer::GloopRankLayer() {
+  // Screens build themselves in their constructors, so the layer (full design size) is
+  // initialised here rather than by each factory.
+  Layer::init();
+  setKeypadEnabled(true);
+}
 
 GloopRankLayer::~GloopRankLayer() = default;
 

@@ -19,7 +19,8 @@ class GloopRankLayer : public stage::Layer {
   /// Z-order of the quit confirmation's three nodes.
   static constexpr int kQuitZ = 99;
 
-  /// Builds the layer with back-key events enabled and no confirmation shown.
+  /// Builds the initialised layer (design size) with back-key events enabled and no
+  /// confirmation shown.
   GloopRankLayer();
   ~GloopRankLayer() override;
 

@@ -1,0 +1,125 @@
+#include "GameApp.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "GloopHost.h"
+#include "GloopMenu.h"
+#include "GloopUser.h"
+#include "stage/audio.h"
+#include "stage/director.h"
+#include "stage/file_utils.h"
+#include "stage/log.h"
+#include "stage/notification_center.h"
+#include "stage/scene.h"
+#include "stage/sprite_frame_cache.h"
+#include "stage/texture_cache.h"
+#include "stage/view.h"
+
+using stage::AudioEngine;
+using stage::Director;
+
+namespace {
+
+// The two sizes of artwork the package carries, and the folder of each.
+struct ResourceRecord {
+  stage::Size size;
+  const char* folder;
+};
+constexpr ResourceRecord kSmallArtwork{{480, 320}, "image"};
+constexpr ResourceRecord kLargeArtwork{{960, 640}, "imagehd"};
+
+constexpr const char* kAtlases[] = {"game/images.plist", "item/item.plist", "game/number.plist"};
+
+}  // namespace
+
+GameApp::~GameApp() = default;
+
+void GameApp::surfaceReady(int width, int height) {
+  Director* director = Director::getInstance();
+  if (director->getView() == nullptr) {
+    stage::View* view = stage::View::create();
+    view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    director->setView(view);
+    // The one application of the process, kept to its end.
+    static GameApp* const app = new GameApp();
+    app->run();
+    return;
+  }
+  // The surface was recreated (the graphics context was lost): everything the renderer keeps on
+  // the device must be made again; the scenes stay as they are.
+  if (stage::Renderer* renderer = director->getRenderer()) renderer->invalidateDeviceObjects();
+  stage::TextureCache::getInstance()->invalidateDeviceHandles();
+  stage::NotificationCenter::getInstance().postNotification("event_come_to_foreground");
+  director->setDefaultValues();
+}
+
+void GameApp::configureDisplay(stage::View* view) {
+  Director* director = Director::getInstance();
+  const stage::Size frame = view->getFrameSize();
+  const float longerLen = std::max(frame.width, frame.height);
+
+  director->setView(view);
+  director->setDepthTest(false);
+  director->setProjection(stage::Projection::TwoD);
+
+  const stage::Size design(kDesignWidth, kDesignHeight);
+  stage::log("longerLen %f", longerLen);
+  stage::log("designResolutionSize %f %f", design.width, design.height);
+  stage::log("Screen Size %f %f", frame.width, frame.height);
+  view->setDesignResolutionSize(design.width, design.height, stage::ResolutionPolicy::ShowAll);
+
+  std::vector<std::string> searchPaths;
+  float scaleFactor = 1;
+  const stage::Size small = kSmallArtwork.size;
+  if (std::max(small.width, small.height) < longerLen) {
+    const stage::Size large = kLargeArtwork.size;
+    searchPaths = {kLargeArtwork.folder, kSmallArtwork.folder};
+    scaleFactor = std::max(large.width / design.width, large.height / design.height);
+  } else {
+    searchPaths = {kSmallArtwork.folder};
+    scaleFactor = std::max(small.width / design.width, small.height / design.height);
+  }
+  searchPaths.push_back("config");
+  director->setContentScaleFactor(scaleFactor);
+  stage::FileUtils::getInstance()->setSearchPaths(searchPaths);
+
+  director->setAnimationInterval(1.0 / 60);
+}
+
+void GameApp::loadAtlases() {
+  for (const char* atlas : kAtlases) stage::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(atlas);
+}
+
+bool GameApp::applicationDidFinishLaunching() {
+  Director* director = Director::getInstance();
+  configureDisplay(director->getView());
+
+  GloopUser* user = GloopUser::sharedUser();
+  AudioEngine::getInstance()->setBackgroundMusicVolume(user->volume);
+  AudioEngine::getInstance()->setEffectsVolume(user->sfx);
+
+  loadAtlases();
+
+  director->runWithScene(GloopMenu::scene());
+  showFullAds("gamestart");
+
+  stage::log("Content Scale Factor %f", director->getContentScaleFactor());
+  return true;
+}
+
+void GameApp::applicationDidEnterBackground() {
+  stage::log("Exiting Application");
+  GloopUser::sharedUser()->writeFile();
+  Director::getInstance()->stopAnimation();
+  AudioEngine::getInstance()->pauseBackgroundMusic();
+  AudioEngine::getInstance()->pauseAllEffects();
+}
+
+void GameApp::applicationWillEnterForeground() {
+  stage::log("Entering Application");
+  Director::getInstance()->startAnimation();
+  AudioEngine::getInstance()->resumeBackgroundMusic();
+  AudioEngine::getInstance()->resumeAllEffects();
+}

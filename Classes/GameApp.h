@@ -1,0 +1,54 @@
+/// The application object and the library's start-up path.
+///
+/// Every platform starts the game the same way: the host's surface-ready call (`surfaceReady`,
+/// reached through the renderer's native init on Android, called directly by the desktop player
+/// and the headless runner) creates the one `GameApp` and runs it; the engine then calls its
+/// launch handler once, and its background and foreground handlers as the host pauses and
+/// resumes. Game thread only.
+#pragma once
+
+#include "stage/application.h"
+
+namespace stage {
+class View;
+}  // namespace stage
+
+/// The one application object; created by the first surface-ready call and never destroyed.
+class GameApp : public stage::Application {
+ public:
+  ~GameApp() override;
+
+  /// Launch: design resolution, artwork folders and content scale, frame rate, the profile's
+  /// volumes, the three atlases, the main menu, and the "gamestart" advertisement. Always true.
+  bool applicationDidFinishLaunching() override;
+
+  /// Going to the background: writes the profile, stops the animation, pauses music and effects.
+  void applicationDidEnterBackground() override;
+
+  /// Coming back: starts the animation, resumes music and effects (the profile is not re-read).
+  void applicationWillEnterForeground() override;
+
+  /// The surface-ready entry with the surface's size in pixels. With no view yet it gives the
+  /// director a view of that frame size and runs the application (the launch handler runs);
+  /// with a view it only restores the graphics state after a lost context and posts
+  /// "event_come_to_foreground".
+  static void surfaceReady(int width, int height);
+
+  /// The display part of the launch: hands `view` to the director, switches depth testing off,
+  /// sets the 2D projection, the 512 x 320 show-all design resolution, the artwork search paths
+  /// ("imagehd", "image" above 480 pixels on the longer side, else "image"; then "config"), the
+  /// content scale factor (2 or 1) and the 1/60 s frame interval. Tests use it too.
+  static void configureDisplay(stage::View* view);
+
+  /// Loads the three sprite atlases every screen uses, in order: "game/images.plist",
+  /// "item/item.plist", "game/number.plist".
+  static void loadAtlases();
+
+  /// Design width of every screen, in points.
+  static constexpr float kDesignWidth = 512;
+  /// Design height of every screen, in points.
+  static constexpr float kDesignHeight = 320;
+
+ private:
+  GameApp() = default;
+};
