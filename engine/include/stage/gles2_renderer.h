@@ -1,0 +1,94 @@
+/// The OpenGL ES 2 renderer: the same code draws on Android, in the desktop window and
+/// offscreen on Mesa.
+///
+/// Quads arrive in design points; consecutive quads that share a texture and a blend mode are
+/// appended to one streamed vertex buffer and go out as one draw call, so a batch node or a
+/// run of labels on one glyph atlas costs one call. The frame is cleared whole (the letterbox
+/// borders stay black) and the design area is drawn into the view's viewport.
+///
+/// Textures are uploaded on first use, with their straight-alpha pixels premultiplied on the
+/// way, which keeps filtered edges free of dark fringes; the result is the straight-alpha
+/// blending the interface describes. The renderer keeps a reference to every texture
+/// it uploaded, frees the GL texture once it holds the last reference, and uploads them all
+/// again after `invalidateDeviceObjects` (the context was lost with its surface).
+/// Needs a current GLES2 context in every call; game thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "stage/frame_capture.h"
+#include "stage/ref.h"
+#include "stage/renderer.h"
+
+namespace stage {
+
+/// Batching GLES2 renderer behind the `Renderer` interface.
+class Gles2Renderer : public Renderer {
+public:
+  /// Quads one draw call can carry (16-bit indices: 4 vertices each).
+  static constexpr int kMaxQuadsPerBatch = 16384;
+
+  Gles2Renderer();
+  /// Frees its GL objects if its context is still current.
+  ~Gles2Renderer() override;
+  Gles2Renderer(const Gles2Renderer&) = delete;
+  Gles2Renderer& operator=(const Gles2Renderer&) = delete;
+
+  void beginFrame(const View& view) override;
+  void drawQuad(const Texture& texture, const Quad& quad, BlendMode blend) override;
+  void endFrame() override;
+  /// Forgets the program, buffers and every texture name without deleting them (their context
+  /// is gone) and marks every known texture for upload again at the next frame.
+  void invalidateDeviceObjects() override;
+
+  /// The last finished frame read back at the frame size, right way up (before any swap).
+  FrameImage captureFrame() const;
+  /// GL textures currently alive for this renderer.
+  size_t uploadedTextureCount() const { return textures_.size(); }
+
+private:
+  struct Vertex {
+    float x, y, u, v;
+    uint8_t r, g, b, a;
+  };
+  struct Uploaded {
+    RefPtr<Texture> texture;  // keeps the name valid while a batch refers to it
+    uint32_t name = 0;
+  };
+
+  bool ensureDeviceObjects();
+  uint32_t bindable(const Texture& texture);
+  uint32_t upload(const Texture& texture);
+  void flush();
+  void releaseUnused();
+
+  uint32_t program_ = 0;
+  uint32_t vertexBuffer_ = 0;
+  uint32_t indexBuffer_ = 0;
+  int positionAttrib_ = -1;
+  int texCoordAttrib_ = -1;
+  int colorAttrib_ = -1;
+  int transformUniform_ = -1;
+  int samplerUniform_ = -1;
+
+  std::vector<Vertex> vertices_;
+  const Texture* batchTexture_ = nullptr;
+  uint32_t batchName_ = 0;
+  BlendMode batchBlend_ = BlendMode::Alpha;
+  uint32_t boundName_ = 0;
+  uint32_t lastDrawnName_ = 0;
+  bool blendSet_ = false;
+  BlendMode boundBlend_ = BlendMode::Alpha;
+
+  std::unordered_map<const Texture*, Uploaded> textures_;
+  bool reuploadAll_ = false;
+  long frames_ = 0;
+  DrawStats current_;
+  int frameWidth_ = 0;
+  int frameHeight_ = 0;
+};
+
+}  // namespace stage

@@ -1,0 +1,300 @@
+#include "stage/gles2_renderer.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+
+#include "stage/log.h"
+#include "stage/texture.h"
+#include "stage/view.h"
+
+namespace stage {
+
+namespace {
+
+const char* const kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+// Design points to clip space: xy scale, zw offset.
+uniform vec4 u_transform;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+  gl_Position = vec4(a_position * u_transform.xy + u_transform.zw, 0.0, 1.0);
+  v_texCoord = a_texCoord;
+  // Texels are premultiplied at upload; the tint follows so that blending is one formula.
+  v_color = vec4(a_color.rgb * a_color.a, a_color.a);
+}
+)";
+
+const char* const kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+  gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+// Frames between two looks for textures nobody but the renderer holds any more.
+constexpr long kReleaseInterval = 60;
+
+GLuint compile(GLenum kind, const char* source) {
+  GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char info[512] = {};
+    glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+    logTagged(LogLevel::Error, "", "GLES2 shader does not compile: %s", info);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+// Straight alpha in, premultiplied out: what premultiplied source-over blending expects.
+std::vector<uint8_t> premultiplied(const std::vector<uint8_t>& rgba) {
+  std::vector<uint8_t> out(rgba.size());
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const unsigned a = rgba[i + 3];
+    out[i + 0] = static_cast<uint8_t>((rgba[i + 0] * a + 127) / 255);
+    out[i + 1] = static_cast<uint8_t>((rgba[i + 1] * a + 127) / 255);
+    out[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
+    out[i + 3] = static_cast<uint8_t>(a);
+  }
+  return out;
+}
+
+}  // namespace
+
+Gles2Renderer::Gles2Renderer() { vertices_.reserve(4 * 1024); }
+
+Gles2Renderer::~Gles2Renderer() {
+  if (eglGetCurrentContext() == EGL_NO_CONTEXT) return;
+  for (auto& entry : textures_) {
+    if (entry.second.name) glDeleteTextures(1, &entry.second.name);
+    entry.second.texture->invalidateDeviceHandle();
+  }
+  if (program_) glDeleteProgram(program_);
+  if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
+  if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
+}
+
+bool Gles2Renderer::ensureDeviceObjects() {
+  if (program_) return true;
+  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+  if (!vs || !fs) return false;
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char info[512] = {};
+    glGetProgramInfoLog(program, sizeof info, nullptr, info);
+    logTagged(LogLevel::Error, "", "GLES2 program does not link: %s", info);
+    glDeleteProgram(program);
+    return false;
+  }
+  program_ = program;
+  positionAttrib_ = glGetAttribLocation(program_, "a_position");
+  texCoordAttrib_ = glGetAttribLocation(program_, "a_texCoord");
+  colorAttrib_ = glGetAttribLocation(program_, "a_color");
+  transformUniform_ = glGetUniformLocation(program_, "u_transform");
+  samplerUniform_ = glGetUniformLocation(program_, "u_texture");
+
+  // Every quad is two triangles over its four corners (lower left, lower right, upper left,
+  // upper right): one index buffer serves every batch.
+  std::vector<GLushort> indices(static_cast<size_t>(kMaxQuadsPerBatch) * 6);
+  for (int q = 0; q < kMaxQuadsPerBatch; ++q) {
+    const GLushort base = static_cast<GLushort>(q * 4);
+    GLushort* i = &indices[static_cast<size_t>(q) * 6];
+    i[0] = base;
+    i[1] = static_cast<GLushort>(base + 1);
+    i[2] = static_cast<GLushort>(base + 2);
+    i[3] = static_cast<GLushort>(base + 2);
+    i[4] = static_cast<GLushort>(base + 1);
+    i[5] = static_cast<GLushort>(base + 3);
+  }
+  glGenBuffers(1, &indexBuffer_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
+               GL_STATIC_DRAW);
+  glGenBuffers(1, &vertexBuffer_);
+  return true;
+}
+
+void Gles2Renderer::invalidateDeviceObjects() {
+  program_ = 0;
+  vertexBuffer_ = 0;
+  indexBuffer_ = 0;
+  boundName_ = 0;
+  blendSet_ = false;
+  for (auto& entry : textures_) {
+    entry.second.name = 0;
+    entry.second.texture->invalidateDeviceHandle();
+  }
+  reuploadAll_ = true;
+  vertices_.clear();
+  batchTexture_ = nullptr;
+}
+
+uint32_t Gles2Renderer::upload(const Texture& texture) {
+  // The interface hands textures as const; their device slot is the renderer's to fill.
+  Texture& slot = const_cast<Texture&>(texture);
+  Uploaded& entry = textures_[&texture];
+  if (!entry.texture) entry.texture = RefPtr<Texture>(&slot);
+  if (entry.name) glDeleteTextures(1, &entry.name);  // the holder invalidated it: new pixels
+  const std::vector<uint8_t> pixels = premultiplied(texture.pixels());
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  boundName_ = name;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture.getPixelsWide(), texture.getPixelsHigh(), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, pixels.empty() ? nullptr : pixels.data());
+  const GLenum error = glGetError();
+  if (error != GL_NO_ERROR) {
+    logTagged(LogLevel::Error, "", "cannot upload texture %s (%dx%d): GL error 0x%04x", texture.getPath().c_str(),
+              texture.getPixelsWide(), texture.getPixelsHigh(), error);
+  }
+  entry.name = name;
+  slot.setDeviceHandle(name);
+  return name;
+}
+
+uint32_t Gles2Renderer::bindable(const Texture& texture) {
+  const uint32_t handle = texture.getDeviceHandle();
+  if (handle != 0) {
+    auto known = textures_.find(&texture);
+    if (known != textures_.end() && known->second.name == handle) return handle;
+  }
+  // Never uploaded, invalidated by its holder, or uploaded by another renderer's context.
+  return upload(texture);
+}
+
+void Gles2Renderer::beginFrame(const View& view) {
+  current_ = DrawStats{};
+  vertices_.clear();
+  batchTexture_ = nullptr;
+  const Size frame = view.getFrameSize();
+  frameWidth_ = static_cast<int>(frame.width + 0.5f);
+  frameHeight_ = static_cast<int>(frame.height + 0.5f);
+  if (!ensureDeviceObjects()) return;
+  if (reuploadAll_) {
+    // After a lost context, every texture goes up again now rather than one by one in the
+    // middle of the frames that first need them.
+    reuploadAll_ = false;
+    for (auto& entry : textures_) upload(*entry.second.texture);
+  }
+
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glViewport(0, 0, frameWidth_, frameHeight_);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+
+  const Rect vp = view.getViewportRect();
+  glViewport(static_cast<GLint>(vp.origin.x), static_cast<GLint>(vp.origin.y),
+             static_cast<GLsizei>(vp.size.width + 0.5f), static_cast<GLsizei>(vp.size.height + 0.5f));
+  Size design = view.getDesignResolutionSize();
+  if (design.width <= 0 || design.height <= 0) design = frame;
+  glUseProgram(program_);
+  glUniform4f(transformUniform_, 2.0f / design.width, 2.0f / design.height, -1.0f, -1.0f);
+  glUniform1i(samplerUniform_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_BLEND);
+  blendSet_ = false;
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+  glEnableVertexAttribArray(positionAttrib_);
+  glEnableVertexAttribArray(texCoordAttrib_);
+  glEnableVertexAttribArray(colorAttrib_);
+}
+
+void Gles2Renderer::drawQuad(const Texture& texture, const Quad& quad, BlendMode blend) {
+  if (!program_) return;
+  if (&texture != batchTexture_ || blend != batchBlend_ || vertices_.size() >= kMaxQuadsPerBatch * 4u) {
+    flush();
+    batchTexture_ = &texture;
+    batchBlend_ = blend;
+    batchName_ = bindable(texture);
+  }
+  for (int i = 0; i < 4; ++i) {
+    vertices_.push_back({quad.x[i], quad.y[i], quad.u[i], quad.v[i], quad.color.r, quad.color.g, quad.color.b,
+                         quad.color.a});
+  }
+  ++current_.quads;
+}
+
+void Gles2Renderer::flush() {
+  if (vertices_.empty()) return;
+  if (batchName_ != boundName_) {
+    glBindTexture(GL_TEXTURE_2D, batchName_);
+    boundName_ = batchName_;
+  }
+  if (!blendSet_ || batchBlend_ != boundBlend_) {
+    // The shader outputs premultiplied colour, so straight-alpha source-over is (1, 1 - src alpha)
+    // and additive light (src x alpha + dst) is (1, 1).
+    glBlendFunc(GL_ONE, batchBlend_ == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    boundBlend_ = batchBlend_;
+    blendSet_ = true;
+  }
+  if (current_.drawCalls > 0 && batchName_ != lastDrawnName_) ++current_.textureSwitches;
+  lastDrawnName_ = batchName_;
+  // Orphan the buffer and refill it: the driver may keep drawing from the old storage.
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex));
+  glBufferData(GL_ARRAY_BUFFER, bytes, vertices_.data(), GL_STREAM_DRAW);
+  glVertexAttribPointer(positionAttrib_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, x)));
+  glVertexAttribPointer(texCoordAttrib_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, u)));
+  glVertexAttribPointer(colorAttrib_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(offsetof(Vertex, r)));
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+  ++current_.drawCalls;
+  vertices_.clear();
+}
+
+void Gles2Renderer::endFrame() {
+  if (program_) {
+    flush();
+    glDisableVertexAttribArray(positionAttrib_);
+    glDisableVertexAttribArray(texCoordAttrib_);
+    glDisableVertexAttribArray(colorAttrib_);
+  }
+  batchTexture_ = nullptr;
+  lastStats_ = current_;
+  if (++frames_ % kReleaseInterval == 0) releaseUnused();
+}
+
+void Gles2Renderer::releaseUnused() {
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.texture->referenceCount() == 1) {
+      if (it->second.name) glDeleteTextures(1, &it->second.name);
+      if (boundName_ == it->second.name) boundName_ = 0;
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+FrameImage Gles2Renderer::captureFrame() const { return readFramebuffer(frameWidth_, frameHeight_); }
+
+}  // namespace stage
