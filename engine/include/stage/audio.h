@@ -79,8 +79,8 @@ class RecordingAudioBackend : public AudioBackend {
   void preloadEffect(const AudioFile& file) override;
 
  private:
-  void record(const char* op);
-  void record(const char* op, const AudioFile& file);
+  Json::Value& record(const char* op);
+  Json::Value& record(const char* op, const AudioFile& file);
 
   Json::Value entries_{Json::arrayValue};
   bool musicLoaded_ = false;

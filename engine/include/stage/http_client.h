@@ -80,10 +80,10 @@ class HttpResponse : public Ref {
   HttpRequest* getHttpRequest() const { return request_.get(); }
   /// True when a reply came back whole with a status below 400.
   bool isSucceed() const { return succeeded_; }
-  /// The HTTP status code; 0 when no reply arrived (refused, timed out, over the size cap).
+  /// The HTTP status code; 0 when no status line arrived (refused, timed out).
   long getResponseCode() const { return code_; }
   /// Why the exchange failed ("" on success): libcurl's message, "HTTP status 500", or
-  /// "reply larger than N bytes".
+  /// "reply larger than N bytes" (the body is then dropped).
   const std::string& getErrorBuffer() const { return error_; }
   /// The reply body (kept for status >= 400 too; empty when no reply arrived).
   const std::vector<char>& getResponseData() const { return body_; }
@@ -100,7 +100,8 @@ class HttpResponse : public Ref {
 };
 
 /// The one HTTP client. Its worker thread starts with the first `send` and ends with
-/// `shutdown()` (or at process exit, aborting a transfer in progress).
+/// `shutdown()` or at process exit; either aborts transfers in progress at once. Several
+/// requests may be in flight together. Every member is for the game thread.
 class HttpClient {
  public:
   /// The singleton.
@@ -110,7 +111,8 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   /// Queues `request` (retained until its response was delivered or dropped). The settings in
-  /// force now apply to it. A request without a URL fails at once (delivered like any reply).
+  /// force now apply to it. A request without a URL fails (delivered like any reply, with the
+  /// next dispatch). Only http and https addresses are fetched; others fail the same way.
   void send(HttpRequest* request);
 
   /// Delivers every finished exchange: calls each request's callback here, on the calling (game)
@@ -122,16 +124,17 @@ class HttpClient {
   /// starts a new worker.
   void shutdown();
 
-  /// Longest wait for a connection, seconds (default 10).
-  void setTimeoutForConnect(double seconds) { connectTimeout_ = seconds; }
+  /// Longest wait for a connection, seconds (default 10; values <= 0 restore the default).
+  void setTimeoutForConnect(double seconds) { connectTimeout_ = seconds > 0 ? seconds : kDefaultConnectTimeout; }
   /// Longest wait for a connection, seconds.
   double getTimeoutForConnect() const { return connectTimeout_; }
-  /// Longest whole exchange, seconds (default 30).
-  void setTimeoutForRead(double seconds) { totalTimeout_ = seconds; }
+  /// Longest whole exchange, seconds (default 30; values <= 0 restore the default).
+  void setTimeoutForRead(double seconds) { totalTimeout_ = seconds > 0 ? seconds : kDefaultTotalTimeout; }
   /// Longest whole exchange, seconds.
   double getTimeoutForRead() const { return totalTimeout_; }
-  /// Largest reply body accepted, bytes (default 1 MiB); a larger reply fails the exchange.
-  void setMaxResponseBytes(size_t bytes) { maxResponseBytes_ = bytes; }
+  /// Largest reply body accepted, bytes (default 1 MiB; 0 restores the default); a larger reply
+  /// fails the exchange.
+  void setMaxResponseBytes(size_t bytes) { maxResponseBytes_ = bytes > 0 ? bytes : kDefaultMaxResponseBytes; }
   /// Largest reply body accepted, bytes.
   size_t getMaxResponseBytes() const { return maxResponseBytes_; }
 
@@ -143,22 +146,29 @@ class HttpClient {
   struct Result;
   HttpClient() = default;
   void startWorker();
+  void stopWorker();
   void workerLoop();
+  void finish(unsigned long id, bool succeeded, long code, std::string error, std::vector<char> body);
 
-  double connectTimeout_ = 10.0;
-  double totalTimeout_ = 30.0;
-  size_t maxResponseBytes_ = 1024 * 1024;
+  static constexpr double kDefaultConnectTimeout = 10.0;
+  static constexpr double kDefaultTotalTimeout = 30.0;
+  static constexpr size_t kDefaultMaxResponseBytes = 1024 * 1024;
+  double connectTimeout_ = kDefaultConnectTimeout;
+  double totalTimeout_ = kDefaultTotalTimeout;
+  size_t maxResponseBytes_ = kDefaultMaxResponseBytes;
 
-  // Game thread only: requests by job id, retained until delivered.
-  std::vector<std::pair<unsigned long, RefPtr<HttpRequest>>> inFlight_;
+  // Game thread only: the requests sent, each retained until its reply is delivered or dropped.
+  std::vector<std::pair<unsigned long, HttpRequest*>> inFlight_;
   unsigned long nextJobId_ = 1;
 
-  // Shared with the worker, under mutex_.
+  // Shared with the worker, under mutex_. `multi_` (a libcurl multi handle) lives while the
+  // worker does; `curl_multi_wakeup` on it is the one call made from both threads.
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::unique_ptr<Job>> jobs_;
   std::deque<std::unique_ptr<Result>> results_;
   bool stopping_ = false;
+  void* multi_ = nullptr;
   std::thread worker_;
 };
 

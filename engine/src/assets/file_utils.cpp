@@ -1,0 +1,163 @@
+#include "stage/file_utils.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "stage/log.h"
+
+namespace stage {
+namespace {
+
+std::string withTrailingSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+bool isAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+bool isRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+std::string defaultWritablePath() {
+  std::string dir = environment("GLOOP_WRITABLE");
+  if (!dir.empty()) return withTrailingSlash(dir);
+  std::string data = environment("XDG_DATA_HOME");
+  if (data.empty()) {
+    std::string home = environment("HOME");
+    data = (home.empty() ? std::string(".") : home) + "/.local/share";
+  }
+  return withTrailingSlash(data) + "gloop/";
+}
+
+// mkdir -p: every missing component is created; an existing directory is fine.
+bool makeDirectories(const std::string& dir, std::string& error) {
+  for (size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
+    std::string part = dir.substr(0, slash);
+    if (!part.empty() && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+      error = part + ": " + std::strerror(errno);
+      return false;
+    }
+    if (slash == std::string::npos) break;
+  }
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    error = dir + ": not a directory";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+  static FileUtils instance;
+  return &instance;
+}
+
+FileUtils::FileUtils()
+    : resourceRoot_(withTrailingSlash(environment("GLOOP_RESOURCES"))),
+      rootFromEnvironment_(!resourceRoot_.empty()),
+      writablePath_(defaultWritablePath()) {
+  if (resourceRoot_.empty()) resourceRoot_ = "Resources/";
+}
+
+void FileUtils::setResourceRoot(const std::string& dir) {
+  resourceRoot_ = withTrailingSlash(dir.empty() ? std::string("Resources") : dir);
+  purgeCachedEntries();
+}
+
+void FileUtils::setDefaultResourceRoot(const std::string& dir) {
+  if (!rootFromEnvironment_) setResourceRoot(dir);
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+  searchPaths_ = paths;
+  purgeCachedEntries();
+}
+
+void FileUtils::addSearchPath(const std::string& path) {
+  searchPaths_.push_back(path);
+  purgeCachedEntries();
+}
+
+void FileUtils::purgeCachedEntries() { fullPathCache_.clear(); }
+
+std::string FileUtils::resolveUncached(const std::string& name) const {
+  if (isAbsolute(name)) return isRegularFile(name) ? name : std::string();
+  for (const std::string& searchPath : searchPaths_) {
+    std::string dir = withTrailingSlash(isAbsolute(searchPath) ? searchPath : resourceRoot_ + searchPath);
+    std::string candidate = dir + name;
+    if (isRegularFile(candidate)) return candidate;
+  }
+  std::string candidate = resourceRoot_ + name;
+  return isRegularFile(candidate) ? candidate : std::string();
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+  if (name.empty()) return {};
+  auto cached = fullPathCache_.find(name);
+  if (cached != fullPathCache_.end()) return cached->second;
+  std::string full = resolveUncached(name);
+  // Misses are not cached: a file written later (a download, the profile) must be found.
+  if (!full.empty()) fullPathCache_.emplace(name, full);
+  return full;
+}
+
+bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
+  std::vector<uint8_t> data;
+  std::string full = fullPathForFilename(name);
+  if (full.empty()) {
+    logTagged(LogLevel::Warning, "", "cannot read %s: no such file in the search paths or %s",
+              name.c_str(), resourceRoot_.c_str());
+    return data;
+  }
+  FILE* file = std::fopen(full.c_str(), "rb");
+  if (!file) {
+    logTagged(LogLevel::Warning, "", "cannot read %s: %s", full.c_str(), std::strerror(errno));
+    return data;
+  }
+  uint8_t buffer[64 * 1024];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.insert(data.end(), buffer, buffer + got);
+  if (std::ferror(file)) {
+    logTagged(LogLevel::Warning, "", "cannot read %s: %s", full.c_str(), std::strerror(errno));
+    data.clear();
+  }
+  std::fclose(file);
+  return data;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+  std::vector<uint8_t> data = getDataFromFile(name);
+  return std::string(data.begin(), data.end());
+}
+
+std::string FileUtils::getWritablePath() const {
+  if (!writableReady_) {
+    writableReady_ = true;
+    std::string error;
+    if (!makeDirectories(writablePath_, error))
+      logTagged(LogLevel::Warning, "", "cannot create the writable directory %s", error.c_str());
+  }
+  return writablePath_;
+}
+
+void FileUtils::setWritablePath(const std::string& dir) {
+  writablePath_ = withTrailingSlash(dir);
+  writableReady_ = false;
+}
+
+}  // namespace stage

@@ -1,0 +1,200 @@
+#include "stage/sprite_frame_cache.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "plist.h"
+#include "stage/file_utils.h"
+#include "stage/log.h"
+#include "stage/texture_cache.h"
+
+namespace stage {
+namespace {
+
+// Reads exactly `count` numbers from texts like "{{1,2},{3,4}}" or "{5,-6}".
+bool parseNumbers(const Json::Value& value, float* out, int count) {
+  if (!value.isString()) return false;
+  const std::string text = value.asString();
+  const char* p = text.c_str();
+  int found = 0;
+  while (*p) {
+    if (*p == '{' || *p == '}' || *p == ',' || *p == ' ') {
+      ++p;
+      continue;
+    }
+    char* end = nullptr;
+    float number = std::strtof(p, &end);
+    if (end == p || found == count || !std::isfinite(number)) return false;
+    out[found++] = number;
+    p = end;
+  }
+  return found == count;
+}
+
+bool parseRect(const Json::Value& value, Rect& rect) {
+  float n[4];
+  if (!parseNumbers(value, n, 4)) return false;
+  rect = Rect(n[0], n[1], n[2], n[3]);
+  return true;
+}
+
+bool parseVec(const Json::Value& value, Vec2& vec) {
+  float n[2];
+  if (!parseNumbers(value, n, 2)) return false;
+  vec = Vec2(n[0], n[1]);
+  return true;
+}
+
+bool parseSize(const Json::Value& value, Size& size) {
+  Vec2 v;
+  if (!parseVec(value, v)) return false;
+  size = Size(v.x, v.y);
+  return true;
+}
+
+float number(const Json::Value& value) { return value.isNumeric() ? value.asFloat() : 0.0f; }
+
+struct FrameRecord {
+  Rect rect;
+  bool rotated = false;
+  Vec2 offset;
+  Size originalSize;
+};
+
+// Frame records of the four formats atlas tools write: 0 (numbers), 1 and 2 ("frame"...),
+// 3 ("textureRect"...). Returns false when a required key is missing or malformed.
+bool readFrameRecord(const Json::Value& record, FrameRecord& frame) {
+  if (!record.isObject()) return false;
+  if (record.isMember("frame")) {
+    if (!parseRect(record["frame"], frame.rect)) return false;
+    frame.rotated = record["rotated"].isBool() && record["rotated"].asBool();
+    if (record.isMember("offset") && !parseVec(record["offset"], frame.offset)) return false;
+    if (!record.isMember("sourceSize")) {
+      frame.originalSize = frame.rect.size;
+      return true;
+    }
+    return parseSize(record["sourceSize"], frame.originalSize);
+  }
+  if (record.isMember("textureRect")) {
+    if (!parseRect(record["textureRect"], frame.rect)) return false;
+    frame.rotated = record["textureRotated"].isBool() && record["textureRotated"].asBool();
+    if (record.isMember("spriteOffset") && !parseVec(record["spriteOffset"], frame.offset)) return false;
+    if (!record.isMember("spriteSourceSize")) {
+      frame.originalSize = frame.rect.size;
+      return true;
+    }
+    return parseSize(record["spriteSourceSize"], frame.originalSize);
+  }
+  if (record.isMember("x") && record.isMember("width")) {
+    frame.rect = Rect(number(record["x"]), number(record["y"]), number(record["width"]), number(record["height"]));
+    frame.offset = Vec2(number(record["offsetX"]), number(record["offsetY"]));
+    frame.originalSize = Size(std::fabs(number(record["originalWidth"])), std::fabs(number(record["originalHeight"])));
+    if (frame.originalSize.width == 0 || frame.originalSize.height == 0) frame.originalSize = frame.rect.size;
+    return true;
+  }
+  return false;
+}
+
+// The area a frame covers in its texture (rotated frames lie on their side) must be inside it.
+bool liesInside(const FrameRecord& frame, const Texture& texture) {
+  float w = frame.rotated ? frame.rect.size.height : frame.rect.size.width;
+  float h = frame.rotated ? frame.rect.size.width : frame.rect.size.height;
+  return frame.rect.size.width > 0 && frame.rect.size.height > 0 && frame.rect.origin.x >= 0 &&
+         frame.rect.origin.y >= 0 && frame.rect.origin.x + w <= float(texture.getPixelsWide()) &&
+         frame.rect.origin.y + h <= float(texture.getPixelsHigh());
+}
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string withPngExtension(const std::string& path) {
+  size_t dot = path.rfind('.');
+  size_t slash = path.rfind('/');
+  std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? path : path.substr(0, dot);
+  return stem + ".png";
+}
+
+}  // namespace
+
+SpriteFrameCache* SpriteFrameCache::getInstance() {
+  static SpriteFrameCache instance;
+  return &instance;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+  FileUtils* files = FileUtils::getInstance();
+  std::string full = files->fullPathForFilename(plist);
+  if (full.empty()) {
+    logTagged(LogLevel::Warning, "", "atlas %s: no such file", plist.c_str());
+    return false;
+  }
+  if (loadedAtlases_.count(full)) return true;
+
+  Json::Value document;
+  std::string error;
+  if (!parsePlist(files->getStringFromFile(full), document, error)) {
+    logTagged(LogLevel::Warning, "", "atlas %s: %s", full.c_str(), error.c_str());
+    return false;
+  }
+  static const Json::Value kNone;
+  const Json::Value& frames = document.isObject() ? document["frames"] : kNone;
+  if (!frames.isObject()) {
+    logTagged(LogLevel::Warning, "", "atlas %s: no frames dictionary", full.c_str());
+    return false;
+  }
+
+  const Json::Value& metadata = document["metadata"];
+  const Json::Value& textureName = metadata.isObject() ? metadata["textureFileName"] : kNone;
+  std::string texturePath = textureName.isString() && !textureName.asString().empty()
+                                ? folderOf(full) + textureName.asString()
+                                : withPngExtension(full);
+  TextureCache* textures = TextureCache::getInstance();
+  Texture* texture = files->isFileExist(texturePath) ? textures->addImage(texturePath) : nullptr;
+  if (!texture && textureName.isString()) texture = textures->addImage(textureName.asString());
+  if (!texture) {
+    logTagged(LogLevel::Warning, "", "atlas %s: texture %s cannot be loaded", full.c_str(), texturePath.c_str());
+    return false;
+  }
+
+  size_t added = 0;
+  for (const std::string& name : frames.getMemberNames()) {
+    FrameRecord record;
+    if (!readFrameRecord(frames[name], record)) {
+      logTagged(LogLevel::Warning, "", "atlas %s: frame %s is malformed, skipped", full.c_str(), name.c_str());
+      continue;
+    }
+    if (!liesInside(record, *texture)) {
+      logTagged(LogLevel::Warning, "", "atlas %s: frame %s lies outside its %dx%d texture, skipped", full.c_str(),
+                name.c_str(), texture->getPixelsWide(), texture->getPixelsHigh());
+      continue;
+    }
+    SpriteFrame* frame = SpriteFrame::create(texture, record.rect, record.rotated, record.offset, record.originalSize, name);
+    addSpriteFrame(frame, name);
+    for (const Json::Value& alias : frames[name]["aliases"]) {
+      if (alias.isString()) addSpriteFrame(frame, alias.asString());
+    }
+    ++added;
+  }
+  loadedAtlases_.insert(full);
+  return added > 0 || frames.empty();
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+  if (frame) frames_[name] = frame;
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+  auto found = frames_.find(name);
+  return found == frames_.end() ? nullptr : found->second.get();
+}
+
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { frames_.erase(name); }
+
+void SpriteFrameCache::removeAll() {
+  frames_.clear();
+  loadedAtlases_.clear();
+}
+
+}  // namespace stage

@@ -1,0 +1,55 @@
+#include "stage/texture_cache.h"
+
+#include "stage/file_utils.h"
+#include "stage/log.h"
+
+namespace stage {
+
+TextureCache* TextureCache::getInstance() {
+  static TextureCache instance;
+  return &instance;
+}
+
+Texture* TextureCache::addImage(const std::string& fileName) {
+  std::string full = FileUtils::getInstance()->fullPathForFilename(fileName);
+  if (full.empty()) {
+    logTagged(LogLevel::Warning, "", "texture %s: no such file", fileName.c_str());
+    return nullptr;
+  }
+  auto found = textures_.find(full);
+  if (found != textures_.end()) return found->second.get();
+
+  Image image = Image::loadPng(full);
+  if (!image.ok()) {
+    logTagged(LogLevel::Warning, "", "texture %s", image.error.c_str());
+    return nullptr;
+  }
+  Texture* texture = Texture::createWithImage(std::move(image), full, contentScale_);
+  textures_.emplace(full, texture);
+  return texture;
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& fileName) const {
+  auto found = textures_.find(fileName);
+  if (found == textures_.end()) found = textures_.find(FileUtils::getInstance()->fullPathForFilename(fileName));
+  return found == textures_.end() ? nullptr : found->second.get();
+}
+
+void TextureCache::removeTexture(Texture* texture) {
+  for (auto it = textures_.begin(); it != textures_.end(); ++it) {
+    if (it->second.get() == texture) {
+      textures_.erase(it);
+      return;
+    }
+  }
+}
+
+void TextureCache::removeAllTextures() { textures_.clear(); }
+
+void TextureCache::invalidateDeviceHandles() {
+  for (auto& entry : textures_) entry.second->invalidateDeviceHandle();
+}
+
+void TextureCache::setContentScaleFactor(float factor) { contentScale_ = factor > 0 ? factor : 1.0f; }
+
+}  // namespace stage
