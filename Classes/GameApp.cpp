@@ -42,9 +42,15 @@ void GameApp::surfaceReady(int width, int height) {
     stage::View* view = stage::View::create();
     view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     director->setView(view);
-    // The one application of the process, kept to its end.
+    // The one application of the process, kept to its end. A director without a view after
+    // the first launch was reset to a fresh state (tests, the runner): the same application
+    // launches into it again.
     static GameApp* const app = new GameApp();
-    app->run();
+    if (app->hasLaunched()) {
+      app->applicationDidFinishLaunching();
+    } else {
+      app->run();
+    }
     return;
   }
   // The surface was recreated (the graphics context was lost): everything the renderer keeps on
