@@ -10,17 +10,13 @@
 #include <cstdint>
 #include <string>
 
+#include "GloopSprite.h"
 #include "stage/geometry.h"
-#include "stage/sprite.h"
-
-namespace stage {
-class SpriteFrame;
-}  // namespace stage
 
 class GloopScene;
 
 /// A ball: a sprite with its own velocity, depth phase and type.
-class GloopBall : public stage::Sprite {
+class GloopBall : public GloopSprite<GloopBall> {
  public:
   /// Touch states.
   static constexpr int32_t kFree = 0;  ///< resting, bouncing or rolling back
@@ -43,11 +39,6 @@ class GloopBall : public stage::Sprite {
   /// added to the scene; autoreleased and not yet added anywhere. nullptr (and no shadow) when
   /// the look's frame is missing.
   static GloopBall* createSprite(GloopScene* scene);
-  /// A ball showing the atlas frame `name`; asserts "Invalid spriteFrameName: %s" when it is
-  /// missing and returns nullptr.
-  static GloopBall* createWithSpriteFrameName(const std::string& name);
-  /// A ball showing `frame` (autoreleased), or nullptr when there is no frame.
-  static GloopBall* createWithSpriteFrame(stage::SpriteFrame* frame);
 
   /// Advances the ball by `dt` seconds: walls, floor, gravity, motion, depth phase, shadow.
   void step(float dt);

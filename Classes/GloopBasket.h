@@ -10,11 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "stage/sprite.h"
-
-namespace stage {
-class SpriteFrame;
-}  // namespace stage
+#include "GloopSprite.h"
 
 class GloopBall;
 
@@ -31,15 +27,9 @@ int32_t randomGlideDirection();
 void glideStep(stage::Node& node, int32_t& direction, float dt);
 
 /// The basket board with its rim.
-class GloopBasket : public stage::Sprite {
+class GloopBasket : public GloopSprite<GloopBasket> {
  public:
-  /// A basket from the image file `file` (autoreleased), or nullptr when it cannot be loaded.
-  static GloopBasket* create(const std::string& file);
-  /// A basket showing the atlas frame `name`; asserts "Invalid spriteFrameName: %s" when it
-  /// is missing and returns nullptr.
-  static GloopBasket* createWithSpriteFrameName(const std::string& name);
-  /// A basket showing `frame` (autoreleased), or nullptr when there is no frame.
-  static GloopBasket* createWithSpriteFrame(stage::SpriteFrame* frame);
+  // Made through the inherited factories: create(file) for the board.
 
   /// One step of the side-to-side glide.
   void move(float dt);

@@ -6,23 +6,13 @@
 #include <string>
 
 #include "GloopBasket.h"
-#include "stage/sprite.h"
-
-namespace stage {
-class SpriteFrame;
-}  // namespace stage
+#include "GloopSprite.h"
 
 /// The net sprite; its glide is the basket's, so a net given the basket's position and
 /// direction stays with it.
-class GloopBasketnet : public stage::Sprite {
+class GloopBasketnet : public GloopSprite<GloopBasketnet> {
  public:
-  /// A net from the image file `file` (autoreleased), or nullptr when it cannot be loaded.
-  static GloopBasketnet* create(const std::string& file);
-  /// A net showing the atlas frame `name`; asserts "Invalid spriteFrameName: %s" when it is
-  /// missing and returns nullptr.
-  static GloopBasketnet* createWithSpriteFrameName(const std::string& name);
-  /// A net showing `frame` (autoreleased), or nullptr when there is no frame.
-  static GloopBasketnet* createWithSpriteFrame(stage::SpriteFrame* frame);
+  // Made through the inherited factories: createWithSpriteFrameName(name) for the net.
 
   /// One step of the side-to-side glide.
   void move(float dt);

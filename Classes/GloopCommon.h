@@ -80,4 +80,13 @@ class GloopCommon {
 
   /// The callback of a popup without a target: the board removes itself with cleanup.
   static void removeBoard(stage::Node* board);
+
+  /// The combo burst for a combo of `count` (shown as 3..9; 1 or less shows 3) at `point` + (0, 30)
+  /// on `parent` at z-order 99: pops up twice, flickers its three frames three times, and is
+  /// gone after 1.0 s.
+  static void showCombo(stage::Vec2 point, stage::Node* parent, int count);
+
+  /// The bonus cross of factor `size` (2 or 10) at `point` + (0, 20) on `parent`: rises 60
+  /// points in 1.0 s while it flickers its three frames three times, then is gone.
+  static void showCross(stage::Vec2 point, stage::Node* parent, int size);
 };

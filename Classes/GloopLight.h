@@ -4,15 +4,15 @@
 
 #include <string>
 
+#include "GloopSprite.h"
 #include "stage/geometry.h"
-#include "stage/sprite.h"
 
 /// One drifting light.
-class GloopLight : public stage::Sprite {
+class GloopLight : public GloopSprite<GloopLight> {
  public:
-  /// A light from the image file `file` with a random velocity (autoreleased), or nullptr when
-  /// the image cannot be loaded.
-  static GloopLight* create(const std::string& file);
+  /// A light with a random velocity (four random numbers: sign x, sign y, speed x, speed y);
+  /// made through the inherited `create(file)`.
+  GloopLight();
 
   /// Puts the light back inside its bounds (reversing the velocity component that crossed),
   /// then moves it by velocity x `dt`.
@@ -25,7 +25,4 @@ class GloopLight : public stage::Sprite {
   stage::Vec2 velocity;
   /// The extent used for the light's bounds.
   float size = 80.0f;
-
- private:
-  GloopLight();
 };
