@@ -1,0 +1,133 @@
+#include "GloopHttp.h"
+
+#include <json/json.h>
+
+#include <vector>
+
+#include "GloopHost.h"
+#include "GloopMenu.h"
+#include "GloopRankLayer.h"
+#include "GloopUser.h"
+#include "gloop/settings.h"
+#include "stage/director.h"
+#include "stage/http_client.h"
+#include "stage/log.h"
+#include "stage/scene.h"
+
+namespace {
+
+/// True for a JSON integer literal that fits 32 bits. A real such as 2.0 or 1e3 is refused: the
+/// server speaks integers, and anything else means the reply is not what we think it is.
+bool isInt32(const Json::Value& value) {
+  return (value.type() == Json::intValue || value.type() == Json::uintValue) && value.isInt();
+}
+
+}  // namespace
+
+GloopHttp* GloopHttp::sharedHttp() {
+  // Kept until the process ends: a reply may still be in flight at any time.
+  static GloopHttp* instance = new GloopHttp();
+  return instance;
+}
+
+GloopHttp::GloopHttp() : serverUrl(gloop::settings::kRankingUrl) {}
+
+void GloopHttp::setServerUrl(const std::string& url) { serverUrl = url; }
+
+const std::string& GloopHttp::getServerUrl() const { return serverUrl; }
+
+std::string GloopHttp::encodeFormValue(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    const bool plain = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+    if (plain) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 0x0F]);
+    }
+  }
+  return out;
+}
+
+std::string GloopHttp::buildForm(const std::string& deviceId, int mode, int score) {
+  const std::string type = std::to_string(mode + 1);
+  // "%2C" is an encoded comma: the server splits `did` into device, game and ranking type.
+  return "did=" + encodeFormValue(deviceId) + "%2C1%2C" + type + "&gameType=1&type=" + type +
+         "&score=" + std::to_string(score);
+}
+
+void GloopHttp::callURL(int mode, int score) {
+  auto* request = new stage::HttpRequest();
+  request->setUrl(serverUrl);
+  request->setRequestType(stage::HttpRequest::Type::Post);
+  request->setResponseCallback(
+      [this](stage::HttpClient* sender, stage::HttpResponse* response) { onHttpRequestCompleted(sender, response); });
+
+  const std::string form = buildForm(getDeviceID(), mode, score);
+  request->setRequestData(form.data(), form.size());
+  request->setTag(kRequestTag);
+  stage::log("POSTING SCORE %s", form.c_str());
+
+  // The client holds its own reference until the reply is delivered.
+  stage::HttpClient::getInstance()->send(request);
+  request->release();
+}
+
+void GloopHttp::onHttpRequestCompleted(stage::HttpClient* /*sender*/, stage::HttpResponse* response) {
+  if (response == nullptr) return;
+
+  const stage::HttpRequest* request = response->getHttpRequest();
+  if (request != nullptr && !request->getTag().empty()) stage::log("%s completed", request->getTag().c_str());
+  stage::log("response code: %d", static_cast<int>(response->getResponseCode()));
+
+  if (!response->isSucceed()) {
+    stage::log("response failed");
+    stage::log("error buffer: %s", response->getErrorBuffer().c_str());
+    return;
+  }
+
+  const std::vector<char>& data = response->getResponseData();
+  const std::string body(data.begin(), data.end());
+  stage::log("===");
+  // The body is the server's text: never a format.
+  stage::logText(stage::LogLevel::Debug, "", body);
+
+  Json::Value root;
+  Json::Reader reader;
+  if (!reader.parse(body, root, false)) STAGE_ASSERT(false, "Json::Reader Parse error!");
+
+  // Member access on a non-object would throw inside jsoncpp; such a reply simply has no status.
+  if (!root.isObject()) return;
+  const Json::Value& status = root["status"];
+  if (!status.isString() || status.asString() != "success") return;
+
+  const Json::Value& typeValue = root["type"];
+  const Json::Value& rankValue = root["rank"];
+  if (!(typeValue.isNull() || isInt32(typeValue)) || !isInt32(rankValue)) {
+    stage::log("ranking reply without integer type and rank: nothing stored");
+    return;
+  }
+  const int type = typeValue.isNull() ? 1 : typeValue.asInt();
+  const int rank = rankValue.asInt();
+
+  GloopUser* user = GloopUser::sharedUser();
+  switch (type) {
+    case 2: user->mode2_rank = rank; break;
+    case 3: user->mode3_rank = rank; break;
+    default: user->mode1_rank = rank; break;
+  }
+  user->writeFile();
+
+  stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+  auto* screen = scene != nullptr ? dynamic_cast<GloopRankLayer*>(scene->getChildByTag(0)) : nullptr;
+  if (screen == nullptr) {
+    stage::log("Cannot find GloopRankLayer. Stopping setRank");
+    return;
+  }
+  if (auto* menu = dynamic_cast<GloopMenu*>(screen)) menu->setRank();
+}

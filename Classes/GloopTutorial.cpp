@@ -1,0 +1,95 @@
+#include "GloopTutorial.h"
+
+#include <json/json.h>
+
+#include <string>
+
+#include "GloopCommon.h"
+#include "GloopLanguage.h"
+#include "stage/audio.h"
+#include "stage/director.h"
+#include "stage/label.h"
+#include "stage/menu.h"
+#include "stage/scene.h"
+#include "stage/sprite.h"
+
+namespace {
+
+constexpr const char* kFont = "FrLt DFGirl.ttf";
+constexpr int kPictureZ = -98;
+
+std::string pagePicture(int page) { return "tutorial/tutorial_" + std::to_string(page) + ".png"; }
+
+std::string pageText(int page, int line) {
+  return GloopLanguage::sharedLanguage()->getText("tutorial.text." + std::to_string(page) + "." +
+                                                  std::to_string(line));
+}
+
+stage::Vec2 picturePosition() {
+  const stage::Size win = stage::Director::getInstance()->getWinSize();
+  return {win.width / 2, win.height / 2 + 30};
+}
+
+}  // namespace
+
+stage::Scene* GloopTutorial::scene() {
+  stage::Scene* scene = stage::Scene::create();
+  auto* layer = new GloopTutorial();
+  layer->init();
+  scene->addChild(layer, 0, 0);
+  layer->release();
+  return scene;
+}
+
+GloopTutorial::GloopTutorial() {
+  const stage::Size win = stage::Director::getInstance()->getWinSize();
+  const float w = win.width;
+  const float h = win.height;
+
+  GloopCommon::addSprite("tutorial/tutorial_background.png", {w / 2, h / 2}, this, kPictureZ);
+  pageImage = GloopCommon::addSprite(pagePicture(currentPage), picturePosition(), this, kPictureZ);
+
+  auto* backItem = stage::MenuItemImage::create("tutorial/tutorial_back1.png", "tutorial/tutorial_back2.png",
+                                                [this](stage::Ref*) { doBack(); });
+  nextItem = stage::MenuItemImage::create("tutorial/tutorial_next1.png", "tutorial/tutorial_next2.png",
+                                          [this](stage::Ref*) { doNext(); });
+  backItem->setPosition(w / 2 - 198, h / 2 - 110);
+  nextItem->setPosition(w / 2 + 198, h / 2 - 110);
+  pageMenu = stage::Menu::createWithItems({backItem, nextItem});
+  pageMenu->setPosition(0, 0);
+  addChild(pageMenu, 99);
+
+  line1Label = GloopCommon::addFont("", kFont, 20, {w / 2, h / 2 - 60}, this, 0);
+  line2Label = GloopCommon::addFont("", kFont, 20, {w / 2, h / 2 - 90}, this, 0);
+  showPageTexts();
+}
+
+GloopTutorial::~GloopTutorial() = default;
+
+void GloopTutorial::showPageTexts() {
+  line1Label->setString(pageText(currentPage, 1));
+  line2Label->setString(pageText(currentPage, 2));
+}
+
+void GloopTutorial::doBack() {
+  stage::AudioEngine::getInstance()->playEffect("sound/click.mp3");
+  stage::Director::getInstance()->popScene();
+}
+
+void GloopTutorial::doNext() {
+  if (currentPage > kPageCount - 1) return;
+  ++currentPage;
+
+  if (pageImage != nullptr) removeChild(pageImage, true);
+  pageImage = GloopCommon::addSprite(pagePicture(currentPage), picturePosition(), this, kPictureZ);
+  showPageTexts();
+
+  stage::AudioEngine::getInstance()->playEffect("sound/click.mp3");
+  if (currentPage == kPageCount) nextItem->setVisible(false);
+}
+
+void GloopTutorial::describe(Json::Value& fields) const {
+  GloopRankLayer::describe(fields);
+  fields["currentPage"] = currentPage;
+  fields["nextVisible"] = nextItem->isVisible();
+}
