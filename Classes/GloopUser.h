@@ -1,0 +1,100 @@
+/// The player's profile: volumes, coins, chosen items, best scores, ranks, flags and records,
+/// stored as one JSON document, `user.json`, in the writable directory.
+///
+/// There is one profile, made by the first `sharedUser()` call, which reads the file; it is kept
+/// for the life of the process. Screens change the public fields directly and call `writeFile`
+/// themselves; the profile never writes on its own. Game thread only, no lock.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class GloopFileSystem;
+
+/// One record of the `submitScore` list, carried in the file unchanged.
+struct GloopScore {
+  int level = 0;          ///< level number
+  int score = 0;          ///< score reached
+  std::string sinceDate;  ///< local date and time of the record ("%c")
+};
+
+/// One per-level best score of the `scoreRecord` list.
+struct GloopStageData {
+  static constexpr int kLevelSize = 128;  ///< bytes of `level`, the terminating zero included
+  char level[kLevelSize] = {};            ///< "level_%d", zero-filled: at most 127 characters
+  int score = 0;                          ///< best score of the level
+  std::string sinceDate;                  ///< local date and time the entry was made ("%c")
+};
+
+/// The player profile. Fields are public and start at the values of a profile before any read.
+class GloopUser {
+ public:
+  /// Number of achievements: `achievement` holds one character per achievement.
+  static constexpr int kAchievementCount = 14;
+
+  bool watchedStory = false;    ///< the story screen has been closed once
+  bool likeUser = false;        ///< carried in the file; the game never changes it
+  bool isRefuseGoogle = false;  ///< the host's flag: the player declined the Google sign-in
+  bool isLoginGoogle = false;   ///< the host's flag: the player is signed in
+  float volume = 0.5f;          ///< background-music volume, 0..1
+  float sfx = 0.5f;             ///< sound-effect volume, 0..1
+  std::string sinceDate;        ///< local date and time at which the profile was created
+  std::vector<GloopScore> submitScore;      ///< records carried in the file
+  std::vector<GloopStageData> scoreRecord;  ///< per-level best scores (`getLevel`, `setLevel`)
+  int mode1_item1 = 0;  ///< timed-mode games that still get item 1
+  int mode1_item2 = 0;  ///< timed-mode games that still get item 2
+  int mode1_item3 = 0;  ///< timed-mode games that still get item 3
+  int mode1_item4 = 0;  ///< timed-mode games that still get item 4
+  int mode1_item5 = 0;  ///< timed-mode games that still get item 5
+  int mode2_item1 = 0;  ///< survival-mode games that still get item 1
+  int mode2_item2 = 0;  ///< survival-mode games that still get item 2
+  int mode2_item3 = 0;  ///< survival-mode games that still get item 3
+  int mode2_item4 = 0;  ///< survival-mode games that still get item 4
+  int mode2_item5 = 0;  ///< survival-mode games that still get item 5
+  int mode1_rank = 0;   ///< last rank reported by the ranking server, ranking type 1
+  int mode2_rank = 0;   ///< the same for ranking type 2
+  int mode3_rank = 0;   ///< the same for ranking type 3
+  int mode1_best = 0;   ///< best score of the timed mode
+  int mode2_best = 0;   ///< best score of the survival mode
+  int mode3_best = 0;   ///< a third best carried in the file
+  int coin = 0;         ///< the coin balance
+  int pop = 0;          ///< a counter carried in the file; the game never changes it
+  std::string achievement;  ///< one character per achievement: "N" not achieved, "1" achieved
+
+  /// A profile with the values before any read, writing through the real file system.
+  GloopUser() = default;
+
+  /// A profile whose `writeFile` goes through `fileSystem` (tests inject failures there);
+  /// `fileSystem` must outlive the profile.
+  explicit GloopUser(GloopFileSystem& fileSystem);
+
+  /// The one profile; the first call creates it and reads `user.json`. Never null.
+  static GloopUser* sharedUser();
+
+  /// Loads the profile from `user.json`, or writes a new one when there is no file. Called once
+  /// by `sharedUser`; a test may call it on a profile of its own to read the file again.
+  void init();
+
+  /// Writes the whole profile to `user.json`. The file is replaced in one step: after a crash
+  /// or a failed write at any moment it holds either the old or the new profile. A failure is
+  /// logged with its cause and leaves the old file and the profile in memory as they were.
+  /// Returns true when the new file is in place.
+  bool writeFile();
+
+  /// The best score recorded for "level_<level>", or -1 when there is none.
+  int getLevel(int level) const;
+
+  /// Records `score` for "level_<level>" when it beats the entry's score; appends a new entry
+  /// (dated now) when there is none. Does not write the file.
+  void setLevel(int level, int score);
+
+  /// Marks achievement `number` (0..13) as achieved when `percent` is exactly 100, after padding
+  /// `achievement` with "N" to 14 characters. Other numbers change nothing. Does not write.
+  void updateAchievement(int number, int percent);
+
+  /// Path of the profile file: the writable directory followed by "user.json".
+  static std::string filePath();
+
+ private:
+  GloopFileSystem* fileSystem_ = nullptr;  // not owned; null means the real file system
+};

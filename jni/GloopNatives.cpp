@@ -1,0 +1,58 @@
+// The library's entry points called by the host: the load hook and the host activity's natives.
+#include <jni.h>
+
+#include "GloopUser.h"
+#include "HostBridge.h"
+#include "gloop/host_natives.h"
+#include "gloop/settings.h"
+#include "stage/jni_support.h"
+
+namespace {
+constexpr const char* kTag = "GloopJni";
+}  // namespace
+
+extern "C" {
+
+/// Hands the Java VM to the engine and remembers the application's class loader, so that the
+/// host class can be found from any thread. The host calls it when it loads the library.
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
+  stage::JniSupport::setJavaVM(vm);
+  JNIEnv* env = stage::JniSupport::getEnv();
+  if (env && !stage::JniSupport::cacheClassLoader(env, gloop::settings::kHostClass)) {
+    stage::jniLog(kTag, "JNI_OnLoad: host class %s not found; classes are looked up by FindClass",
+                  gloop::settings::kHostClass);
+  }
+  return JNI_VERSION_1_4;
+}
+
+/// The host activity hands itself over; every instance-method call reaches the newest one.
+JNIEXPORT void JNICALL GLOOP_HOST_NATIVE(initJNIBridge)(JNIEnv* env, jobject activity) {
+  stage::jniLog(kTag, "%s()", GLOOP_HOST_NATIVE_NAME(initJNIBridge));
+  setHostActivity(env, activity);
+}
+
+/// The profile's flag: the player declined the Google sign-in.
+JNIEXPORT jboolean JNICALL GLOOP_HOST_NATIVE(isRefuseGoogle)(JNIEnv*, jobject) {
+  return GloopUser::sharedUser()->isRefuseGoogle ? JNI_TRUE : JNI_FALSE;
+}
+
+/// The profile's flag: the player is signed in to Google.
+JNIEXPORT jboolean JNICALL GLOOP_HOST_NATIVE(isLoginGoogle)(JNIEnv*, jobject) {
+  return GloopUser::sharedUser()->isLoginGoogle ? JNI_TRUE : JNI_FALSE;
+}
+
+/// Sets the declined flag (any non-zero byte is true) and writes the profile at once.
+JNIEXPORT void JNICALL GLOOP_HOST_NATIVE(updateRefuseGoogle)(JNIEnv*, jobject, jboolean refused) {
+  GloopUser* user = GloopUser::sharedUser();
+  user->isRefuseGoogle = refused != JNI_FALSE;
+  user->writeFile();
+}
+
+/// Sets the signed-in flag (any non-zero byte is true) and writes the profile at once.
+JNIEXPORT void JNICALL GLOOP_HOST_NATIVE(updateLoginGoogle)(JNIEnv*, jobject, jboolean signedIn) {
+  GloopUser* user = GloopUser::sharedUser();
+  user->isLoginGoogle = signedIn != JNI_FALSE;
+  user->writeFile();
+}
+
+}  // extern "C"
