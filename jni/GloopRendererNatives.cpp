@@ -1,0 +1,154 @@
+// The natives of the engine's Java renderer (the class of the GLOOP_RENDERER_CLASS setting):
+// the surface-ready entry that starts the game, one frame, pause and resume, fingers and keys.
+// The Java side calls all of them on its GL thread, which is the game thread.
+//
+// With a current GL context (a real device) the first surface-ready call installs the GLES2
+// renderer; without one (a JVM in a test) the director keeps its null renderer.
+
+#include <EGL/egl.h>
+#include <jni.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "GameApp.h"
+#include "gloop/settings.h"
+#include "stage/application.h"
+#include "stage/director.h"
+#include "stage/gles2_renderer.h"
+#include "stage/view.h"
+
+namespace {
+
+// Android's key codes of the two keys the game listens to.
+constexpr jint kKeyCodeBack = 4;
+constexpr jint kKeyCodeMenu = 82;
+
+// A stop in the debugger or a long hitch must not throw every ball across the screen.
+constexpr float kMaxFrameSeconds = 0.25f;
+
+// What the Java renderer's natives keep between calls: the GL renderer they installed and the
+// time of the last frame.
+struct RendererNatives {
+  std::unique_ptr<stage::Gles2Renderer> renderer;
+  std::chrono::steady_clock::time_point lastFrame;
+  bool hasLastFrame = false;
+
+  static RendererNatives& instance() {
+    static RendererNatives natives;
+    return natives;
+  }
+
+  // Seconds since the previous frame, clamped; the first frame after a start or a resume lasts
+  // one frame interval.
+  float frameSeconds() {
+    const auto now = std::chrono::steady_clock::now();
+    float seconds = static_cast<float>(stage::Director::getInstance()->getAnimationInterval());
+    if (hasLastFrame) seconds = std::chrono::duration<float>(now - lastFrame).count();
+    lastFrame = now;
+    hasLastFrame = true;
+    return std::clamp(seconds, 0.0f, kMaxFrameSeconds);
+  }
+};
+
+// Hands `count` fingers from Java arrays to `deliver` (one of the view's touch handlers).
+template <class Deliver>
+void deliverTouches(JNIEnv* env, jintArray ids, jfloatArray xs, jfloatArray ys, Deliver deliver) {
+  stage::View* view = stage::Director::getInstance()->getView();
+  if (view == nullptr || ids == nullptr || xs == nullptr || ys == nullptr) return;
+  const jsize count = std::min({env->GetArrayLength(ids), env->GetArrayLength(xs), env->GetArrayLength(ys)});
+  if (count <= 0) return;
+  std::vector<jint> idValues(static_cast<size_t>(count));
+  std::vector<jfloat> xValues(static_cast<size_t>(count));
+  std::vector<jfloat> yValues(static_cast<size_t>(count));
+  env->GetIntArrayRegion(ids, 0, count, idValues.data());
+  env->GetFloatArrayRegion(xs, 0, count, xValues.data());
+  env->GetFloatArrayRegion(ys, 0, count, yValues.data());
+  std::vector<int> idInts(idValues.begin(), idValues.end());
+  (view->*deliver)(static_cast<size_t>(count), idInts.data(), xValues.data(), yValues.data());
+}
+
+// One finger from scalar arguments.
+template <class Deliver>
+void deliverTouch(jint id, jfloat x, jfloat y, Deliver deliver) {
+  stage::View* view = stage::Director::getInstance()->getView();
+  if (view == nullptr) return;
+  const int ids[] = {id};
+  const float xs[] = {x};
+  const float ys[] = {y};
+  (view->*deliver)(1, ids, xs, ys);
+}
+
+}  // namespace
+
+extern "C" {
+
+/// The surface is ready (first time: the game starts; later: the context was recreated).
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeInit)(JNIEnv*, jobject, jint width, jint height) {
+  RendererNatives& natives = RendererNatives::instance();
+  if (!natives.renderer && eglGetCurrentContext() != EGL_NO_CONTEXT) {
+    natives.renderer = std::make_unique<stage::Gles2Renderer>();
+    stage::Director::getInstance()->setRenderer(natives.renderer.get());
+  }
+  natives.hasLastFrame = false;
+  GameApp::surfaceReady(width, height);
+}
+
+/// Draws one frame (updates, actions, drawing) of the time since the previous one.
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeRender)(JNIEnv*, jobject) {
+  stage::Director::getInstance()->mainLoop(RendererNatives::instance().frameSeconds());
+}
+
+/// The host paused the application.
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeOnPause)(JNIEnv*, jobject) {
+  if (stage::Application* app = stage::Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+/// The host resumed the application; only once the game has a view.
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeOnResume)(JNIEnv*, jobject) {
+  stage::Application* app = stage::Application::getInstance();
+  if (app == nullptr || stage::Director::getInstance()->getView() == nullptr) return;
+  RendererNatives::instance().hasLastFrame = false;
+  app->applicationWillEnterForeground();
+}
+
+/// A finger went down at frame pixel (x, y), y down.
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesBegin)(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
+  deliverTouch(id, x, y, &stage::View::handleTouchesBegin);
+}
+
+/// A finger went up at frame pixel (x, y), y down.
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesEnd)(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
+  deliverTouch(id, x, y, &stage::View::handleTouchesEnd);
+}
+
+/// Fingers moved.
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesMove)(JNIEnv* env, jobject, jintArray ids,
+                                                                 jfloatArray xs, jfloatArray ys) {
+  deliverTouches(env, ids, xs, ys, &stage::View::handleTouchesMove);
+}
+
+/// The system took the fingers away.
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesCancel)(JNIEnv* env, jobject, jintArray ids,
+                                                                   jfloatArray xs, jfloatArray ys) {
+  deliverTouches(env, ids, xs, ys, &stage::View::handleTouchesCancel);
+}
+
+/// A device key went down; true when the game took it (back and menu).
+JNIEXPORT jboolean JNICALL GLOOP_RENDERER_NATIVE(nativeKeyDown)(JNIEnv*, jobject, jint keyCode) {
+  stage::View* view = stage::Director::getInstance()->getView();
+  if (view == nullptr) return JNI_FALSE;
+  if (keyCode == kKeyCodeBack) {
+    view->handleBackKey();
+    return JNI_TRUE;
+  }
+  if (keyCode == kKeyCodeMenu) {
+    view->handleMenuKey();
+    return JNI_TRUE;
+  }
+  return JNI_FALSE;
+}
+
+}  // extern "C"
