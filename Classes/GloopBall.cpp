@@ -109,7 +109,7 @@ void GloopBall::step(float dt) {
 
     if (depthTimer > 0) {
       depthTimer -= dt;
-      setScale(static_cast<float>(depthTimer / 5.0 + kBackScale));
+      setScale(static_cast<float>(depthTimer / 5.0 + 0.7));
       lift = static_cast<float>(lift + kLiftSpeed * dt);
       p.x += kDriftX * dt;
       p.y += kDriftY * dt;
@@ -121,7 +121,7 @@ void GloopBall::step(float dt) {
       }
     } else if (depthTimer < 0) {
       depthTimer += dt;
-      setScale(static_cast<float>((depthTimer + kDepthSeconds) / 5.0 + kBackScale));
+      setScale(static_cast<float>((depthTimer + 0.9) / 5.0 + 0.7));
       lift = static_cast<float>(lift - kLiftSpeed * dt);
       p.x -= kDriftX * dt;
       p.y -= kDriftY * dt;
