@@ -1,0 +1,257 @@
+#include "desktop_player.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "stage/application.h"
+#include "stage/audio.h"
+#include "stage/automation.h"
+#include "stage/director.h"
+#include "stage/frame_capture.h"
+#include "stage/gles2_renderer.h"
+#include "stage/log.h"
+#include "stage/scene.h"
+#include "stage/sdl_audio_backend.h"
+#include "stage/sdl_window.h"
+#include "stage/view.h"
+
+namespace gloop {
+
+namespace {
+
+// A frame never steps the game by more than this: a stop in the debugger or a stalled
+// window must not throw every ball across the screen.
+constexpr double kMaxFrameSeconds = 0.1;
+// How long an idle or background player sleeps in the event wait before looking again.
+constexpr int kIdleWaitMs = 250;
+
+using stage::PlatformEvent;
+
+class DesktopPlayer {
+ public:
+  explicit DesktopPlayer(const DesktopOptions& options) : options_(options) {}
+
+  int run() {
+    stage::WindowOptions windowOptions;
+    windowOptions.width = options_.frameWidth;
+    windowOptions.height = options_.frameHeight;
+    windowOptions.vsync = options_.vsync;
+    std::string error;
+    window_ = stage::SdlWindow::open(windowOptions, &error);
+    if (!window_) {
+      stage::logTagged(stage::LogLevel::Error, "", "gloop: no window: %s", error.c_str());
+      return 1;
+    }
+    startAudio();
+    stage::Director* director = stage::Director::getInstance();
+    int w = 0, h = 0;
+    window_->drawableSize(w, h);
+    view_ = stage::RefPtr<stage::View>(stage::View::create());
+    view_->setFrameSize(float(w), float(h));
+    director->setView(view_.get());
+    director->setRenderer(&renderer_);
+    if (!stage::SurfaceEntry::call(w, h)) {
+      // No game installed: an empty scene, so the window still runs its loop.
+      director->runWithScene(stage::Scene::create());
+    }
+    loop();
+    director->setRenderer(nullptr);
+    stage::AudioEngine::getInstance()->setBackend(nullptr);
+    return 0;
+  }
+
+ private:
+  void startAudio() {
+    std::string error;
+    std::unique_ptr<stage::SdlAudioBackend> audio = stage::SdlAudioBackend::open(&error);
+    if (audio) {
+      stage::AudioEngine::getInstance()->setBackend(std::move(audio));
+    } else {
+      stage::logTagged(stage::LogLevel::Warning, "", "gloop: sound off: %s", error.c_str());
+    }
+  }
+
+  void loop() {
+    stage::Director* director = stage::Director::getInstance();
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
+    while (!quit_) {
+      const bool animating = !background_ && director->isAnimating();
+      window_->pumpEvents(animating ? 0 : kIdleWaitMs);
+      for (const PlatformEvent& e : window_->takeEvents()) handle(e);
+      if (quit_ || director->isEnded()) break;
+      if (background_ || !director->isAnimating()) {
+        // No frames while put away: the clock restarts on return, so the first frame back
+        // does not carry the whole pause as its dt.
+        last = SDL_GetPerformanceCounter();
+        continue;
+      }
+      const Uint64 frameStart = SDL_GetPerformanceCounter();
+      const double dt = std::min(double(frameStart - last) / ticksPerSecond, kMaxFrameSeconds);
+      last = frameStart;
+      director->mainLoop(float(dt));
+      if (screenshotWanted_) writeScreenshot();
+      window_->swap();
+      pace(frameStart, ticksPerSecond);
+    }
+  }
+
+  // Holds the frame to the director's interval when the swap did not (no vsync, or an
+  // interval longer than the display's refresh), sleeping in the event wait.
+  void pace(Uint64 frameStart, double ticksPerSecond) {
+    const double interval = stage::Director::getInstance()->getAnimationInterval();
+    const double spent = double(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
+    const int waitMs = int((interval - spent) * 1000.0);
+    if (waitMs >= 1) window_->pumpEvents(waitMs);
+  }
+
+  void writeScreenshot() {
+    screenshotWanted_ = false;
+    std::string error;
+    if (stage::writePng(options_.screenshotPath, renderer_.captureFrame(), &error)) {
+      stage::log("gloop: screenshot written to %s", options_.screenshotPath.c_str());
+    } else {
+      stage::logTagged(stage::LogLevel::Error, "", "gloop: screenshot failed: %s", error.c_str());
+    }
+  }
+
+  void touch(const PlatformEvent& e) {
+    const int id = e.touchId;
+    const float x = e.pixel.x, y = e.pixel.y;
+    const char* phase = "";
+    switch (e.type) {
+      case PlatformEvent::Type::TouchBegan:
+        view_->handleTouchesBegin(1, &id, &x, &y);
+        phase = "began";
+        break;
+      case PlatformEvent::Type::TouchMoved:
+        view_->handleTouchesMove(1, &id, &x, &y);
+        phase = "moved";
+        break;
+      case PlatformEvent::Type::TouchEnded:
+        view_->handleTouchesEnd(1, &id, &x, &y);
+        phase = "ended";
+        break;
+      default:
+        view_->handleTouchesCancel(1, &id, &x, &y);
+        phase = "cancelled";
+        break;
+    }
+    if (options_.traceInput) {
+      const stage::Vec2 design = view_->pixelsToDesign(e.pixel);
+      stage::log("gloop: touch %s id=%d pixel=(%.1f,%.1f) design=(%.1f,%.1f)", phase, id, x, y, design.x, design.y);
+    }
+  }
+
+  void handle(const PlatformEvent& e) {
+    stage::Application* app = stage::Application::getInstance();
+    switch (e.type) {
+      case PlatformEvent::Type::TouchBegan:
+      case PlatformEvent::Type::TouchMoved:
+      case PlatformEvent::Type::TouchEnded:
+      case PlatformEvent::Type::TouchCancelled:
+        touch(e);
+        break;
+      case PlatformEvent::Type::BackKey:
+        if (options_.traceInput) stage::log("gloop: back key");
+        view_->handleBackKey();
+        break;
+      case PlatformEvent::Type::MenuKey:
+        view_->handleMenuKey();
+        break;
+      case PlatformEvent::Type::ScreenshotKey:
+        screenshotWanted_ = true;
+        break;
+      case PlatformEvent::Type::EnteredBackground:
+        if (background_) break;
+        background_ = true;
+        stage::log("gloop: entered background");
+        if (app) app->applicationDidEnterBackground();
+        break;
+      case PlatformEvent::Type::WillEnterForeground:
+        if (!background_) break;
+        background_ = false;
+        stage::log("gloop: will enter foreground");
+        if (app) app->applicationWillEnterForeground();
+        break;
+      case PlatformEvent::Type::Resized:
+        if (e.width > 0 && e.height > 0) view_->setFrameSize(float(e.width), float(e.height));
+        break;
+      case PlatformEvent::Type::CloseRequested:
+        // The game saves what must survive in its background handler; closing the window is
+        // the last chance, so it runs unless the game is already in the background.
+        if (!background_) {
+          background_ = true;
+          stage::log("gloop: entered background");
+          if (app) app->applicationDidEnterBackground();
+        }
+        quit_ = true;
+        break;
+    }
+  }
+
+  DesktopOptions options_;
+  std::unique_ptr<stage::SdlWindow> window_;
+  stage::RefPtr<stage::View> view_;
+  stage::Gles2Renderer renderer_;
+  bool background_ = false;
+  bool quit_ = false;
+  bool screenshotWanted_ = false;
+};
+
+}  // namespace
+
+bool parseFrameSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+  const std::string w = text.substr(0, x), h = text.substr(x + 1);
+  if (w.find_first_not_of("0123456789") != std::string::npos || h.find_first_not_of("0123456789") != std::string::npos ||
+      w.size() > 5 || h.size() > 5) {
+    return false;
+  }
+  const int pw = std::atoi(w.c_str()), ph = std::atoi(h.c_str());
+  if (pw < 1 || ph < 1 || pw > 16384 || ph > 16384) return false;
+  width = pw;
+  height = ph;
+  return true;
+}
+
+bool parseDesktopOption(int argc, char** argv, int& i, DesktopOptions& options, std::string& error) {
+  const std::string arg = argv[i];
+  if (arg == "--frame" || arg == "--screenshot") {
+    if (i + 1 >= argc) {
+      error = arg + " needs a value";
+      return false;
+    }
+    const std::string value = argv[++i];
+    if (arg == "--screenshot") {
+      options.screenshotPath = value;
+      return true;
+    }
+    if (!parseFrameSize(value, options.frameWidth, options.frameHeight)) {
+      error = "--frame wants WIDTHxHEIGHT, got \"" + value + "\"";
+      return false;
+    }
+    return true;
+  }
+  if (arg == "--trace-input") {
+    options.traceInput = true;
+    return true;
+  }
+  if (arg == "--no-vsync") {
+    options.vsync = false;
+    return true;
+  }
+  error = "unknown option " + arg;
+  return false;
+}
+
+int runDesktopPlayer(const DesktopOptions& options) {
+  DesktopPlayer player(options);
+  return player.run();
+}
+
+}  // namespace gloop
