@@ -1,0 +1,78 @@
+package com.gloop.stage;
+
+import android.content.Context;
+import android.opengl.GLSurfaceView;
+import android.view.KeyEvent;
+import android.view.MotionEvent;
+
+/**
+ * The game's GL surface. Android delivers input on the UI thread; every event is queued onto the
+ * GL thread so that the native side sees one thread only.
+ */
+public class StageSurfaceView extends GLSurfaceView {
+    private final StageRenderer renderer = new StageRenderer();
+
+    public StageSurfaceView(Context context) {
+        super(context);
+        setEGLContextClientVersion(2);
+        setPreserveEGLContextOnPause(true);
+        setFocusableInTouchMode(true);
+        setRenderer(renderer);
+    }
+
+    @Override
+    public void onPause() {
+        queueEvent(renderer::handlePause);
+        super.onPause();
+    }
+
+    @Override
+    public void onResume() {
+        super.onResume();
+        queueEvent(renderer::handleResume);
+    }
+
+    @Override
+    public boolean onTouchEvent(MotionEvent event) {
+        final int count = event.getPointerCount();
+        final int[] ids = new int[count];
+        final float[] xs = new float[count];
+        final float[] ys = new float[count];
+        for (int i = 0; i < count; i++) {
+            ids[i] = event.getPointerId(i);
+            xs[i] = event.getX(i);
+            ys[i] = event.getY(i);
+        }
+        final int index = event.getActionIndex();
+        final int id = event.getPointerId(index);
+        final float x = event.getX(index);
+        final float y = event.getY(index);
+        switch (event.getActionMasked()) {
+            case MotionEvent.ACTION_DOWN:
+            case MotionEvent.ACTION_POINTER_DOWN:
+                queueEvent(() -> StageRenderer.nativeTouchesBegin(id, x, y));
+                return true;
+            case MotionEvent.ACTION_UP:
+            case MotionEvent.ACTION_POINTER_UP:
+                queueEvent(() -> StageRenderer.nativeTouchesEnd(id, x, y));
+                return true;
+            case MotionEvent.ACTION_MOVE:
+                queueEvent(() -> StageRenderer.nativeTouchesMove(ids, xs, ys));
+                return true;
+            case MotionEvent.ACTION_CANCEL:
+                queueEvent(() -> StageRenderer.nativeTouchesCancel(ids, xs, ys));
+                return true;
+            default:
+                return super.onTouchEvent(event);
+        }
+    }
+
+    @Override
+    public boolean onKeyDown(int keyCode, KeyEvent event) {
+        if (keyCode == KeyEvent.KEYCODE_BACK || keyCode == KeyEvent.KEYCODE_MENU) {
+            queueEvent(() -> StageRenderer.nativeKeyDown(keyCode));
+            return true;
+        }
+        return super.onKeyDown(keyCode, event);
+    }
+}
