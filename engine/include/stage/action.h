@@ -49,20 +49,27 @@ class FiniteTimeAction : public Action {
   /// Moves the action's clock to `time` seconds after its start (never backwards) and applies
   /// what happens up to then. Composites drive their parts through this.
   virtual void seek(double time) = 0;
-  /// Seconds elapsed since the start.
+  /// Seconds elapsed since the start (at most the duration).
   double getElapsed() const { return elapsed_; }
-  bool isDone() const override;
+  /// True once the clock reached the end (and the end state was applied).
+  bool isDone() const override { return finished_; }
   void startWithTarget(Node* target) override;
   void step(float dt) override { seek(elapsed_ + dt); }
 
  protected:
   explicit FiniteTimeAction(float duration) : duration_(duration > 0 ? duration : 0) {}
-  /// Records the clock (composites and leaves update it in `seek`).
-  void setElapsed(double elapsed) { elapsed_ = elapsed; }
+  /// Sets the length (composites know theirs only once their parts are in).
+  void setDuration(float duration) { duration_ = duration > 0 ? duration : 0; }
+  /// Records the clock; `finished` marks the end as reached.
+  void setElapsed(double elapsed, bool finished) {
+    elapsed_ = elapsed;
+    finished_ = finished;
+  }
 
  private:
   float duration_ = 0;
   double elapsed_ = 0;
+  bool finished_ = false;
 };
 
 /// An action spread over its duration: `update(progress)` is applied with progress 0..1.
@@ -79,17 +86,13 @@ class ActionInterval : public FiniteTimeAction {
 /// An action that happens at one moment: `execute()` runs once, when its time comes.
 class ActionInstant : public FiniteTimeAction {
  public:
+  /// Executes the action the first time it is reached.
   void seek(double time) override;
-  bool isDone() const override { return executed_; }
-  void startWithTarget(Node* target) override;
   /// Does the action's one thing.
   virtual void execute() = 0;
 
  protected:
   ActionInstant() : FiniteTimeAction(0) {}
-
- private:
-  bool executed_ = false;
 };
 
 /// Seconds of slack when deciding that a moment has been reached: absorbs float rounding of

@@ -56,6 +56,7 @@ class ActionManager {
   Element* find(const Node* target) const;
   void dropAt(Element& element, std::size_t index, bool stop);
   void compact();
+  void compactUnlessUpdating();
 
   std::vector<Element*> elements_;
   std::unordered_map<const Node*, Element*> byTarget_;

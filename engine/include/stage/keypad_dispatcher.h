@@ -1,10 +1,6 @@
 /// Delivers the device's back and menu keys.
 #pragma once
 
-#include <vector>
-
-#include "stage/ref.h"
-
 namespace stage {
 
 class Layer;
@@ -22,7 +18,6 @@ class KeypadDispatcher {
  private:
   template <class Fn>
   void dispatch(Fn&& fn);
-  std::vector<RefPtr<Layer>> layers_;
 };
 
 }  // namespace stage

@@ -48,6 +48,7 @@ class Label : public Node {
   std::shared_ptr<Font> font_;  // opened at fontSize_ x content scale pixels
   Texture* texture_ = nullptr;  // the text rasterised, made on first draw (retained)
   bool textureDirty_ = true;
+  bool laidOut_ = false;
 };
 
 }  // namespace stage

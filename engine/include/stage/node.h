@@ -212,11 +212,12 @@ class Node : public Ref {
 
  protected:
   Node() = default;
+  /// Makes room for `count` children ahead of time.
+  void reserveChildren(std::size_t count) { children_.reserve(count); }
 
  private:
   void insertChild(Node* child, int z);
   void detachChild(Node* child, bool cleanup);
-  void setParent(Node* parent) { parent_ = parent; }
 
   Vec2 position_;
   Vec2 anchor_;
@@ -230,7 +231,8 @@ class Node : public Ref {
   Color3B color_;
   int tag_ = kInvalidTag;
   int zOrder_ = 0;
-  uint64_t arrival_ = 0;  // order of arrival among siblings; re-stamped by reorderChild
+  mutable AffineTransform transform_;  // node-to-parent, rebuilt when a transform field changes
+  mutable bool transformDirty_ = true;
   Node* parent_ = nullptr;
   std::vector<Node*> children_;
 };

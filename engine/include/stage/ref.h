@@ -86,6 +86,14 @@ class RefPtr {
   T& operator*() const { return *object_; }
   /// True when an object is held.
   explicit operator bool() const { return object_ != nullptr; }
+  /// Same object.
+  bool operator==(const RefPtr& o) const { return object_ == o.object_; }
+  /// Different objects.
+  bool operator!=(const RefPtr& o) const { return object_ != o.object_; }
+  /// Holds exactly `o`.
+  bool operator==(const T* o) const { return object_ == o; }
+  /// Does not hold `o`.
+  bool operator!=(const T* o) const { return object_ != o; }
 
  private:
   T* object_ = nullptr;

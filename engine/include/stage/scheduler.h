@@ -1,6 +1,8 @@
 /// Per-frame updates and keyed timers of nodes.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,11 +79,11 @@ class Scheduler {
     bool paused = false;
     bool dead = false;
   };
-  void fire(Timer& timer, float dt);
+  void fire(std::size_t index, float dt);
   void compact();
 
   std::vector<UpdateEntry> updates_;
-  std::vector<Timer> timers_;
+  std::deque<Timer> timers_;  // a deque: appending from a callback never moves the running one
   float timeScale_ = 1;
   bool updating_ = false;
   bool needsCompact_ = false;

@@ -69,8 +69,7 @@ class Sprite : public Node {
   bool initWithFrame(SpriteFrame* frame);
 
  private:
-  SpriteFrame* frame_ = nullptr;  // retained
-  std::string imageName_;         // the file name the sprite was made from, when made from a file
+  SpriteFrame* frame_ = nullptr;  // retained; a file's frame carries the file name
   bool flipX_ = false;
   bool flipY_ = false;
   BlendMode blend_ = BlendMode::Alpha;

@@ -19,7 +19,8 @@ class Node;
 /// front to back. Handlers may add or remove layers while an event is delivered.
 class TouchDispatcher {
  public:
-  TouchDispatcher() = default;
+  TouchDispatcher();
+  ~TouchDispatcher();
   TouchDispatcher(const TouchDispatcher&) = delete;
   TouchDispatcher& operator=(const TouchDispatcher&) = delete;
 

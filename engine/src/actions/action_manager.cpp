@@ -1,0 +1,190 @@
+#include "stage/action_manager.h"
+
+#include <algorithm>
+
+#include "stage/action.h"
+#include "stage/log.h"
+#include "stage/node.h"
+
+namespace stage {
+
+ActionManager::~ActionManager() { removeAll(); }
+
+ActionManager::Element* ActionManager::find(const Node* target) const {
+  auto it = byTarget_.find(target);
+  return it == byTarget_.end() ? nullptr : it->second;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+  if (!action || !target) {
+    STAGE_ASSERT(false, "addAction needs an action and a target");
+    return;
+  }
+  if (action->getTarget()) {
+    STAGE_ASSERT(false, "addAction of an action that is already running (clone it for another node)");
+    return;
+  }
+  Element* element = find(target);
+  if (!element) {
+    if (spare_.empty()) {
+      element = new Element();
+    } else {
+      element = spare_.back();
+      spare_.pop_back();
+    }
+    element->target = target;
+    element->paused = paused;
+    element->dead = false;
+    elements_.push_back(element);
+    byTarget_.emplace(target, element);
+  }
+  action->retain();
+  element->actions.push_back(action);
+  action->startWithTarget(target);
+}
+
+void ActionManager::dropAt(Element& element, std::size_t index, bool stop) {
+  Action* action = element.actions[index];
+  if (!action) return;
+  // Clear the slot first: the stop handler may reach back into the manager.
+  element.actions[index] = nullptr;
+  needsCompact_ = true;
+  if (stop && action->getTarget()) action->stop();
+  action->release();
+}
+
+void ActionManager::compactUnlessUpdating() {
+  if (!updating_ && needsCompact_) compact();
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+  Element* element = find(target);
+  if (!element) return;
+  for (std::size_t i = 0; i < element->actions.size(); ++i) dropAt(*element, i, true);
+  compactUnlessUpdating();
+}
+
+void ActionManager::forgetTarget(Node* target) {
+  Element* element = find(target);
+  if (!element) return;
+  for (std::size_t i = 0; i < element->actions.size(); ++i) dropAt(*element, i, false);
+  // A destroyed target may come back at the same address: never match the old element again.
+  if (updating_) {
+    element->dead = true;
+    byTarget_.erase(target);
+  }
+  compactUnlessUpdating();
+}
+
+void ActionManager::removeAction(Action* action) {
+  if (!action) return;
+  Element* element = find(action->getTarget());
+  if (!element) return;
+  auto& list = element->actions;
+  auto it = std::find(list.begin(), list.end(), action);
+  if (it != list.end()) dropAt(*element, static_cast<std::size_t>(it - list.begin()), true);
+  compactUnlessUpdating();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+  Element* element = find(target);
+  if (!element) return;
+  for (std::size_t i = 0; i < element->actions.size(); ++i) {
+    Action* action = element->actions[i];
+    if (action && action->getTag() == tag) {
+      dropAt(*element, i, true);
+      break;
+    }
+  }
+  compactUnlessUpdating();
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+  Element* element = find(target);
+  if (!element) return nullptr;
+  for (Action* action : element->actions) {
+    if (action && action->getTag() == tag) return action;
+  }
+  return nullptr;
+}
+
+std::size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
+  Element* element = find(target);
+  if (!element) return 0;
+  return static_cast<std::size_t>(
+      std::count_if(element->actions.begin(), element->actions.end(), [](Action* a) { return a != nullptr; }));
+}
+
+void ActionManager::pauseTarget(Node* target) {
+  if (Element* element = find(target)) element->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+  if (Element* element = find(target)) element->paused = false;
+}
+
+void ActionManager::removeAll() {
+  for (Element* element : elements_) {
+    for (std::size_t i = 0; i < element->actions.size(); ++i) {
+      Action* action = element->actions[i];
+      element->actions[i] = nullptr;
+      if (action) action->release();
+    }
+  }
+  needsCompact_ = true;
+  compactUnlessUpdating();
+}
+
+std::size_t ActionManager::totalActions() const {
+  std::size_t n = 0;
+  for (const Element* element : elements_) n += numberOfRunningActionsInTarget(element->target);
+  return n;
+}
+
+void ActionManager::update(float dt) {
+  updating_ = true;
+  // Elements and actions added during this update are appended; the bounds taken here keep
+  // them for the next frame.
+  const std::size_t elementCount = elements_.size();
+  for (std::size_t e = 0; e < elementCount; ++e) {
+    Element* element = elements_[e];
+    if (element->paused || element->dead) continue;
+    Node* target = element->target;
+    target->retain();  // a step may remove the node from the scene; it must live until the step returns
+    const std::size_t actionCount = element->actions.size();
+    for (std::size_t i = 0; i < actionCount && !element->dead; ++i) {
+      Action* action = element->actions[i];
+      if (!action) continue;
+      action->step(dt);
+      // The step may have stopped or removed it (or every action of the target).
+      if (element->actions[i] != action) continue;
+      if (action->isDone()) dropAt(*element, i, true);
+      if (element->paused) break;
+    }
+    target->release();
+  }
+  updating_ = false;
+  if (needsCompact_) compact();
+}
+
+void ActionManager::compact() {
+  needsCompact_ = false;
+  auto keep = elements_.begin();
+  for (Element* element : elements_) {
+    auto& list = element->actions;
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    if (list.empty() || element->dead) {
+      if (!element->dead) byTarget_.erase(element->target);
+      element->target = nullptr;
+      element->dead = false;
+      element->paused = false;
+      list.clear();
+      spare_.push_back(element);
+    } else {
+      *keep++ = element;
+    }
+  }
+  elements_.erase(keep, elements_.end());
+}
+
+}  // namespace stage

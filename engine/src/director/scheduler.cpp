@@ -1,0 +1,180 @@
+#include "stage/scheduler.h"
+
+#include <algorithm>
+
+#include "stage/log.h"
+#include "stage/node.h"
+
+namespace stage {
+
+void Scheduler::scheduleUpdate(Node* target, int priority, bool paused) {
+  if (!target) return;
+  for (const UpdateEntry& entry : updates_) {
+    if (entry.target == target && !entry.dead) return;
+  }
+  // After every live entry of the same or lower priority: equal priorities in order of
+  // scheduling. During an update a new entry goes to the end so that it waits for the next frame.
+  UpdateEntry entry{target, priority, paused, false};
+  if (updating_) {
+    updates_.push_back(entry);
+    needsCompact_ = true;  // compact() restores the priority order
+    return;
+  }
+  auto at = std::upper_bound(updates_.begin(), updates_.end(), priority,
+                             [](int p, const UpdateEntry& e) { return p < e.priority; });
+  updates_.insert(at, entry);
+}
+
+void Scheduler::unscheduleUpdate(Node* target) {
+  for (UpdateEntry& entry : updates_) {
+    if (entry.target == target) entry.dead = true;
+  }
+  needsCompact_ = true;
+  if (!updating_) compact();
+}
+
+void Scheduler::schedule(Callback callback, Node* target, const std::string& key, float interval, unsigned repeat,
+                         float delay, bool paused) {
+  if (!target || !callback) {
+    STAGE_ASSERT(false, "schedule needs a target and a callback");
+    return;
+  }
+  // Replacing a timer kills the old entry: it may be the one whose callback is running now.
+  unschedule(key, target);
+  Timer timer;
+  timer.target = target;
+  timer.key = key;
+  timer.callback = std::move(callback);
+  timer.interval = interval > 0 ? interval : 0;
+  timer.delay = delay > 0 ? delay : 0;
+  timer.delayed = delay > 0;
+  timer.repeat = repeat;
+  timer.paused = paused;
+  timers_.push_back(std::move(timer));
+}
+
+void Scheduler::unschedule(const std::string& key, Node* target) {
+  for (Timer& timer : timers_) {
+    if (!timer.dead && timer.target == target && timer.key == key) {
+      timer.dead = true;
+      needsCompact_ = true;
+    }
+  }
+  if (!updating_ && needsCompact_) compact();
+}
+
+bool Scheduler::isScheduled(const std::string& key, const Node* target) const {
+  return std::any_of(timers_.begin(), timers_.end(),
+                     [&](const Timer& t) { return !t.dead && t.target == target && t.key == key; });
+}
+
+void Scheduler::unscheduleAllTimers(Node* target) {
+  for (Timer& timer : timers_) {
+    if (timer.target == target && !timer.dead) {
+      timer.dead = true;
+      needsCompact_ = true;
+    }
+  }
+  if (!updating_ && needsCompact_) compact();
+}
+
+void Scheduler::unscheduleAllForTarget(Node* target) {
+  unscheduleAllTimers(target);
+  unscheduleUpdate(target);
+}
+
+void Scheduler::unscheduleAll() {
+  for (Timer& timer : timers_) timer.dead = true;
+  for (UpdateEntry& entry : updates_) entry.dead = true;
+  needsCompact_ = true;
+  if (!updating_) compact();
+}
+
+void Scheduler::pauseTarget(Node* target) {
+  for (UpdateEntry& entry : updates_) {
+    if (entry.target == target) entry.paused = true;
+  }
+  for (Timer& timer : timers_) {
+    if (timer.target == target) timer.paused = true;
+  }
+}
+
+void Scheduler::resumeTarget(Node* target) {
+  for (UpdateEntry& entry : updates_) {
+    if (entry.target == target) entry.paused = false;
+  }
+  for (Timer& timer : timers_) {
+    if (timer.target == target) timer.paused = false;
+  }
+}
+
+bool Scheduler::isTargetPaused(const Node* target) const {
+  for (const UpdateEntry& entry : updates_) {
+    if (entry.target == target && !entry.dead) return entry.paused;
+  }
+  for (const Timer& timer : timers_) {
+    if (timer.target == target && !timer.dead) return timer.paused;
+  }
+  return false;
+}
+
+void Scheduler::update(float dt) {
+  dt *= timeScale_;
+  updating_ = true;
+  // Entries appended during the frame wait for the next one: the counts are taken here, and
+  // the vectors are indexed (never iterated) because callbacks may append.
+  const std::size_t updateCount = updates_.size();
+  for (std::size_t i = 0; i < updateCount; ++i) {
+    if (updates_[i].dead || updates_[i].paused) continue;
+    Node* target = updates_[i].target;
+    target->retain();  // the node may remove itself from the scene in its own update
+    target->update(dt);
+    target->release();
+  }
+  const std::size_t timerCount = timers_.size();
+  for (std::size_t i = 0; i < timerCount; ++i) {
+    if (timers_[i].dead || timers_[i].paused) continue;
+    fire(i, dt);
+  }
+  updating_ = false;
+  if (needsCompact_) compact();
+}
+
+void Scheduler::fire(std::size_t index, float dt) {
+  timers_[index].elapsed += dt;
+  for (;;) {
+    Timer& timer = timers_[index];
+    if (timer.dead || timer.paused) return;
+    const double due = timer.delayed ? timer.delay : timer.interval;
+    if (timer.elapsed < due - 1e-6) return;
+    // A per-frame timer reports the frame's time; an interval timer the interval it waited,
+    // and the rest of the frame carries over into the next interval.
+    const float reported = due > 0 ? static_cast<float>(due) : static_cast<float>(timer.elapsed);
+    timer.elapsed = due > 0 ? std::max(0.0, timer.elapsed - due) : 0.0;
+    timer.delayed = false;
+    const bool last = timer.repeat == 0;
+    if (!last && timer.repeat != kRepeatForever) --timer.repeat;
+    if (last) {
+      timer.dead = true;
+      needsCompact_ = true;
+    }
+    // The callback may append timers or replace this one (which only marks it dead): the
+    // deque keeps this entry where it is until the update ends.
+    Node* target = timer.target;
+    target->retain();
+    timer.callback(reported);
+    target->release();
+    if (last || timer.interval <= 0) return;  // per-frame timers fire once a frame
+  }
+}
+
+void Scheduler::compact() {
+  needsCompact_ = false;
+  updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const UpdateEntry& e) { return e.dead; }),
+                 updates_.end());
+  std::stable_sort(updates_.begin(), updates_.end(),
+                   [](const UpdateEntry& a, const UpdateEntry& b) { return a.priority < b.priority; });
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }), timers_.end());
+}
+
+}  // namespace stage

@@ -1,0 +1,130 @@
+#include "stage/touch_dispatcher.h"
+
+#include <algorithm>
+
+#include "stage/director.h"
+#include "stage/layer.h"
+#include "stage/scene.h"
+
+namespace stage {
+
+void collectLayersFrontToBack(Node* root, std::vector<RefPtr<Layer>>& out) {
+  // Drawing order is: children of negative z, the node, the other children. Front to back is
+  // the reverse of that.
+  const std::vector<Node*>& children = root->getChildren();
+  std::size_t firstFront = 0;
+  while (firstFront < children.size() && children[firstFront]->getZOrder() < 0) ++firstFront;
+  for (std::size_t i = children.size(); i > firstFront; --i) collectLayersFrontToBack(children[i - 1], out);
+  if (auto* layer = dynamic_cast<Layer*>(root); layer && layer->isRunning()) out.emplace_back(layer);
+  for (std::size_t i = firstFront; i > 0; --i) collectLayersFrontToBack(children[i - 1], out);
+}
+
+TouchDispatcher::TouchDispatcher() = default;
+TouchDispatcher::~TouchDispatcher() = default;
+
+Touch* TouchDispatcher::touchFor(int id) const {
+  for (const RefPtr<Touch>& touch : active_) {
+    if (touch->getId() == id) return touch.get();
+  }
+  return nullptr;
+}
+
+void TouchDispatcher::reset() { active_.clear(); }
+
+void TouchDispatcher::touchesBegan(std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView) {
+  dispatch(Event::Phase::Began, count, ids, locations, inView);
+}
+
+void TouchDispatcher::touchesMoved(std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView) {
+  dispatch(Event::Phase::Moved, count, ids, locations, inView);
+}
+
+void TouchDispatcher::touchesEnded(std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView) {
+  dispatch(Event::Phase::Ended, count, ids, locations, inView);
+}
+
+void TouchDispatcher::touchesCancelled(std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView) {
+  dispatch(Event::Phase::Cancelled, count, ids, locations, inView);
+}
+
+void TouchDispatcher::dispatch(Event::Phase phase, std::size_t count, const int* ids, const Vec2* locations,
+                               const Vec2* inView) {
+  // The fingers of this event, as Touch objects kept from began to ended.
+  std::vector<RefPtr<Touch>> touches;
+  for (std::size_t i = 0; i < count; ++i) {
+    Touch* touch = touchFor(ids[i]);
+    if (phase == Event::Phase::Began) {
+      if (touch) {  // a finger that went down again without an end: start it afresh
+        active_.erase(std::find_if(active_.begin(), active_.end(), [&](const RefPtr<Touch>& t) { return t == touch; }));
+      }
+      active_.emplace_back(new Touch(ids[i], locations[i], inView[i]));
+      active_.back()->release();  // the RefPtr holds the one reference
+      touch = active_.back().get();
+    } else if (!touch) {
+      continue;  // a finger we never saw go down
+    } else {
+      touch->moveTo(locations[i], inView[i]);
+    }
+    touches.emplace_back(touch);
+  }
+  const bool ending = phase == Event::Phase::Ended || phase == Event::Phase::Cancelled;
+  if (ending) {
+    for (const RefPtr<Touch>& touch : touches) {
+      active_.erase(std::remove(active_.begin(), active_.end(), touch), active_.end());
+    }
+  }
+  Scene* scene = Director::getInstance()->getRunningScene();
+  if (touches.empty() || !scene) return;
+
+  layers_.clear();
+  collectLayersFrontToBack(scene, layers_);
+  layers_.erase(std::remove_if(layers_.begin(), layers_.end(), [](const RefPtr<Layer>& l) { return !l->isTouchEnabled(); }),
+                layers_.end());
+  std::vector<RefPtr<Layer>> targeted;
+  for (const RefPtr<Layer>& layer : layers_) {
+    if (layer->getTouchMode() == TouchMode::OneByOne) targeted.push_back(layer);
+  }
+  std::stable_sort(targeted.begin(), targeted.end(), [](const RefPtr<Layer>& a, const RefPtr<Layer>& b) {
+    return a->getTouchPriority() < b->getTouchPriority();
+  });
+
+  Event event(phase);
+  batch_.clear();
+  for (const RefPtr<Touch>& touch : touches) {
+    bool swallowed = false;
+    for (const RefPtr<Layer>& layer : targeted) {
+      // A handler earlier in this event may have removed or switched off this layer.
+      if (!layer->isRunning() || !layer->isTouchEnabled()) continue;
+      const int id = touch->getId();
+      bool mine = false;
+      if (phase == Event::Phase::Began) {
+        mine = layer->onTouchBegan(touch.get(), &event);
+        if (mine) layer->claim(id);
+      } else if (layer->hasClaimed(id)) {
+        mine = true;
+        if (ending) layer->unclaim(id);
+        if (phase == Event::Phase::Moved) layer->onTouchMoved(touch.get(), &event);
+        if (phase == Event::Phase::Ended) layer->onTouchEnded(touch.get(), &event);
+        if (phase == Event::Phase::Cancelled) layer->onTouchCancelled(touch.get(), &event);
+      }
+      if (mine && layer->isSwallowsTouches()) {
+        swallowed = true;
+        break;
+      }
+    }
+    if (!swallowed) batch_.push_back(touch.get());
+  }
+  if (batch_.empty()) return;
+  for (const RefPtr<Layer>& layer : layers_) {
+    if (layer->getTouchMode() != TouchMode::AllAtOnce) continue;
+    if (!layer->isRunning() || !layer->isTouchEnabled()) continue;
+    switch (phase) {
+      case Event::Phase::Began: layer->onTouchesBegan(batch_, &event); break;
+      case Event::Phase::Moved: layer->onTouchesMoved(batch_, &event); break;
+      case Event::Phase::Ended: layer->onTouchesEnded(batch_, &event); break;
+      case Event::Phase::Cancelled: layer->onTouchesCancelled(batch_, &event); break;
+    }
+  }
+}
+
+}  // namespace stage

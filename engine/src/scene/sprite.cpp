@@ -1,0 +1,162 @@
+#include "stage/sprite.h"
+
+#include <json/value.h>
+
+#include <utility>
+
+#include "stage/log.h"
+#include "stage/sprite_frame.h"
+#include "stage/sprite_frame_cache.h"
+#include "stage/texture.h"
+#include "stage/texture_cache.h"
+
+namespace stage {
+
+Sprite* Sprite::create() {
+  Sprite* sprite = new Sprite();
+  if (!sprite->init()) {
+    delete sprite;
+    return nullptr;
+  }
+  sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
+  sprite->autorelease();
+  return sprite;
+}
+
+Sprite* Sprite::create(const std::string& file) {
+  Texture* texture = TextureCache::getInstance()->addImage(file);
+  if (!texture) {
+    log("Sprite: cannot load image %s", file.c_str());
+    return nullptr;
+  }
+  return createWithSpriteFrame(SpriteFrame::createWithTexture(texture, file));
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
+  SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+  if (!frame) {
+    STAGE_ASSERT(false, "Invalid spriteFrameName: " + name);
+    return nullptr;
+  }
+  return createWithSpriteFrame(frame);
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+  if (!frame) return nullptr;
+  Sprite* sprite = new Sprite();
+  if (!sprite->initWithFrame(frame)) {
+    delete sprite;
+    return nullptr;
+  }
+  sprite->autorelease();
+  return sprite;
+}
+
+Sprite* Sprite::createWithTexture(Texture* texture) {
+  if (!texture) return nullptr;
+  return createWithSpriteFrame(SpriteFrame::createWithTexture(texture, texture->getPath()));
+}
+
+bool Sprite::initWithFrame(SpriteFrame* frame) {
+  if (!init()) return false;
+  setAnchorPoint(Vec2(0.5f, 0.5f));
+  setSpriteFrame(frame);
+  return frame_ != nullptr;
+}
+
+Sprite::~Sprite() {
+  if (frame_) frame_->release();
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+  if (!frame) {
+    STAGE_ASSERT(false, "setSpriteFrame of a null frame");
+    return;
+  }
+  frame->retain();
+  if (frame_) frame_->release();
+  frame_ = frame;
+  setContentSize(frame->getOriginalSize());
+}
+
+void Sprite::setSpriteFrame(const std::string& name) {
+  SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+  if (!frame) {
+    STAGE_ASSERT(false, "Invalid spriteFrameName: " + name);
+    return;
+  }
+  setSpriteFrame(frame);
+}
+
+bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const {
+  if (!frame || !frame_) return false;
+  if (frame == frame_) return true;
+  return frame->getTexture() == frame_->getTexture() && frame->getRectInPixels() == frame_->getRectInPixels() &&
+         frame->isRotated() == frame_->isRotated();
+}
+
+void Sprite::setTexture(Texture* texture) {
+  if (!texture) {
+    STAGE_ASSERT(false, "setTexture of a null texture");
+    return;
+  }
+  setSpriteFrame(SpriteFrame::createWithTexture(texture, texture->getPath()));
+}
+
+Texture* Sprite::getTexture() const { return frame_ ? frame_->getTexture() : nullptr; }
+
+Quad Sprite::localQuad() const {
+  Quad quad;
+  if (!frame_) return quad;
+  const Size full = getContentSize();
+  const Rect rect = frame_->getRect();  // trimmed area, points
+  const Vec2 offset = frame_->getOffset();
+  float x0 = (full.width - rect.size.width) / 2 + offset.x;
+  float y0 = (full.height - rect.size.height) / 2 + offset.y;
+  const float w = rect.size.width;
+  const float h = rect.size.height;
+  FrameTexCoords tc = frame_->texCoords();
+  if (flipX_) {
+    x0 = full.width - (x0 + w);
+    std::swap(tc.bottomLeft, tc.bottomRight);
+    std::swap(tc.topLeft, tc.topRight);
+  }
+  if (flipY_) {
+    y0 = full.height - (y0 + h);
+    std::swap(tc.bottomLeft, tc.topLeft);
+    std::swap(tc.bottomRight, tc.topRight);
+  }
+  const Vec2 corners[4] = {{x0, y0}, {x0 + w, y0}, {x0, y0 + h}, {x0 + w, y0 + h}};
+  const Vec2 uv[4] = {tc.bottomLeft, tc.bottomRight, tc.topLeft, tc.topRight};
+  for (int i = 0; i < 4; ++i) {
+    quad.x[i] = corners[i].x;
+    quad.y[i] = corners[i].y;
+    quad.u[i] = uv[i].x;
+    quad.v[i] = uv[i].y;
+  }
+  const Color3B c = getColor();
+  quad.color = Color4B{c.r, c.g, c.b, getOpacity()};
+  return quad;
+}
+
+void Sprite::draw(Renderer& renderer, const AffineTransform& world) {
+  Texture* texture = getTexture();
+  if (!texture) return;
+  Quad quad = localQuad();
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 p = world.apply(Vec2(quad.x[i], quad.y[i]));
+    quad.x[i] = p.x;
+    quad.y[i] = p.y;
+  }
+  renderer.drawQuad(*texture, quad, blend_);
+}
+
+void Sprite::describe(Json::Value& fields) const {
+  if (flipX_) fields["flipX"] = true;
+  if (flipY_) fields["flipY"] = true;
+  if (getOpacity() != 255) fields["opacity"] = getOpacity();
+}
+
+std::string Sprite::describeImage() const { return frame_ ? frame_->getName() : std::string(); }
+
+}  // namespace stage
