@@ -64,6 +64,7 @@ bool callHost(const char* function, const char* method, const char* signature, I
 // cleared and logged as for instance methods.
 template <class Invoke>
 bool callHostStatic(const char* function, const char* method, const char* signature, Invoke invoke) {
+  if (!JniSupport::getEnv()) return false;
   JniMethodInfo info;
   if (!JniSupport::getStaticMethodInfo(info, gloop::settings::kHostClass, method, signature)) {
     stage::jniLog(kTag, "%s: the host class has no static method %s %s", function, method, signature);
