@@ -1,66 +1,79 @@
 /// The headless platform and the `gloop --headless` runner.
 ///
-/// The headless platform is a real backend without a screen: it owns the view (a frame size
-/// given by the caller), installs the null renderer and the recording audio backend, and steps
-/// the director by a fixed dt that the caller gives. Tests drive it directly; the runner drives
-/// it from JSON lines.
+/// The headless platform is a real backend without a screen, a test target like any other: a
+/// frame size given by the caller, the null renderer, the recording audio backend, and main-loop
+/// steps of a fixed dt that the caller gives. It starts the game the way a device does: through
+/// the surface-ready entry (`SurfaceEntry`), which creates the view. Until a game installs its
+/// entry, the platform's own default gives the director a view of the frame size (design size =
+/// frame size) and runs an empty scene. Tests drive the platform directly; the runner drives it
+/// from JSON lines.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <istream>
 #include <string>
-#include <vector>
 
 #include <json/value.h>
 
 #include "stage/geometry.h"
-#include "stage/log.h"
-#include "stage/ref.h"
 
 namespace stage {
 
 class Node;
 class View;
 
-/// A screenless platform: view, null renderer, recording audio, fixed time steps.
+/// A screenless platform: fixed time steps, null renderer, recording audio.
 class HeadlessPlatform {
  public:
-  /// Resets the director and installs a view of `frameWidth` x `frameHeight` pixels,
-  /// the null renderer and a fresh recording audio backend.
+  /// Resets the director and installs the null renderer and a fresh recording audio backend.
+  /// The surface is `frameWidth` x `frameHeight` pixels; nothing starts before `surfaceReady`.
   HeadlessPlatform(int frameWidth, int frameHeight);
   /// Resets the director again (scenes purged, view dropped).
   ~HeadlessPlatform();
   HeadlessPlatform(const HeadlessPlatform&) = delete;
   HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
-  /// The view the platform owns.
-  View* view() const { return view_.get(); }
+  /// The surface-ready call: the game's entry when installed, else the default start (first
+  /// call: a view and an empty scene; later calls: device objects invalidated and
+  /// "event_come_to_foreground" posted).
+  void surfaceReady();
+  /// The director's view (null before the first `surfaceReady`).
+  View* view() const;
   /// Runs `frames` main-loop steps of `dt` seconds each.
   void tick(float dt, int frames = 1);
-  /// A finger event at design point `point` (turned into frame pixels and sent through the view
-  /// like a device touch). `phase` is "began", "moved", "ended" or "cancelled"; false when not.
-  bool touch(const std::string& phase, Vec2 point, int id = 0);
+  /// A finger event at design point `point`, turned into frame pixels and sent through the
+  /// view like a device touch. `phase` is "began", "moved", "ended" or "cancelled". Returns an
+  /// error text ("" on success): unknown phase, or no view yet.
+  std::string touch(const std::string& phase, Vec2 point, int id = 0);
   /// The back key.
   void backKey();
   /// The menu key.
   void menuKey();
-  /// The application goes to the background (its handler, when an application exists).
+  /// The host pauses the application: its background handler, or (no application) the
+  /// director's animation stops.
   void enterBackground();
-  /// The application comes back (its handler, when an application exists).
+  /// The host resumes the application: its foreground handler when a view exists, or (no
+  /// application) the director's animation starts.
   void enterForeground();
   /// Frames stepped so far (background frames included).
   long frames() const { return frames_; }
   /// Seconds stepped so far.
   double time() const { return time_; }
+  /// Frame width in pixels.
+  int frameWidth() const { return frameWidth_; }
+  /// Frame height in pixels.
+  int frameHeight() const { return frameHeight_; }
 
  private:
-  RefPtr<View> view_;
+  int frameWidth_ = 0;
+  int frameHeight_ = 0;
   long frames_ = 0;
   double time_ = 0;
 };
 
-/// The JSON description of `node` and its subtree, as the runner's dump shows it.
+/// The JSON description of `node` and its subtree, as the runner's dump shows it:
+/// class, tag, z, pos, anchor, size, scale, rotation, visible, image, text, fields, children.
 Json::Value describeTree(const Node* node);
 
 /// The demangled C++ class name of `node` ("stage::Sprite", "GloopBall").
@@ -68,15 +81,15 @@ std::string className(const Node* node);
 
 /// Settings of one runner run.
 struct RunnerOptions {
-  int frameWidth = 1024;   ///< frame size in pixels
-  int frameHeight = 640;   ///< frame size in pixels
-  bool seeded = false;     ///< true when `seed` was given
-  uint32_t seed = 0;       ///< random seed
+  int frameWidth = 1024;  ///< frame size in pixels
+  int frameHeight = 640;  ///< frame size in pixels
+  bool seeded = false;    ///< true when `seed` was given
+  uint32_t seed = 0;      ///< random seed
 };
 
-/// Runs a script of JSON lines: reads `input` line by line until its end, writes one JSON line
-/// per `dump` to `output` (flushed at once) and errors and log lines to `errors`.
-/// Returns the number of lines that failed.
+/// Runs a script of JSON lines: starts the platform (one surface-ready call), then reads
+/// `input` line by line until its end, writes one JSON line per `dump` to `output` (flushed at
+/// once) and error and log lines to `errors`. Returns the number of lines that failed.
 int runScript(std::istream& input, std::FILE* output, std::FILE* errors, const RunnerOptions& options);
 
 }  // namespace stage

@@ -1,0 +1,145 @@
+// The `gloop` program.
+//
+//   gloop [player flags]                 the desktop player (a window, real sound)
+//   gloop --headless [--resources DIR] [--writable DIR] [--frame WxH] [--seed N] [--script FILE]
+//                                        JSON lines from FILE or standard input; one JSON line
+//                                        per dump on standard output, the rest on standard error
+//
+// `--resources` and `--writable` set GLOOP_RESOURCES and GLOOP_WRITABLE, which the file
+// utilities honour on every platform. The exit code is 0 when every script line ran, 1 when
+// some failed (the run still went to the end), 2 for bad flags.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "desktop_player.h"
+#include "stage/automation.h"
+#include "stage/headless.h"
+
+#ifdef GLOOP_WITH_GAME
+#include "DesktopHost.h"
+#include "GameApp.h"
+#endif
+
+namespace {
+
+void installGame() {
+#ifdef GLOOP_WITH_GAME
+  stage::SurfaceEntry::set(&GameApp::surfaceReady);
+  stage::DumpSections::add("host", [] { return DesktopHost::instance().takeCalls(); });
+#endif
+}
+
+void usage(std::FILE* out) {
+  std::fputs(
+      "usage: gloop [--frame WxH] [player flags]\n"
+      "       gloop --headless [--resources DIR] [--writable DIR] [--frame WxH] [--seed N] [--script FILE]\n",
+      out);
+}
+
+bool parseSeed(const std::string& text, uint32_t& seed) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 10) return false;
+  const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+  if (value > 0xffffffffULL) return false;
+  seed = static_cast<uint32_t>(value);
+  return true;
+}
+
+struct HeadlessArgs {
+  stage::RunnerOptions runner;
+  std::string script;
+};
+
+// Reads the flags of the headless mode; false (with the reason written) on a bad one.
+bool parseHeadless(int argc, char** argv, HeadlessArgs& args) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--headless") continue;
+    const bool hasValue = i + 1 < argc;
+    const std::string value = hasValue ? argv[i + 1] : "";
+    if (arg == "--resources" || arg == "--writable" || arg == "--frame" || arg == "--seed" || arg == "--script") {
+      if (!hasValue) {
+        std::fprintf(stderr, "gloop: %s needs a value\n", arg.c_str());
+        return false;
+      }
+      ++i;
+    }
+    if (arg == "--resources") {
+      setenv("GLOOP_RESOURCES", value.c_str(), 1);
+    } else if (arg == "--writable") {
+      setenv("GLOOP_WRITABLE", value.c_str(), 1);
+    } else if (arg == "--frame") {
+      if (!gloop::parseFrameSize(value, args.runner.frameWidth, args.runner.frameHeight)) {
+        std::fprintf(stderr, "gloop: --frame wants WIDTHxHEIGHT, got \"%s\"\n", value.c_str());
+        return false;
+      }
+    } else if (arg == "--seed") {
+      if (!parseSeed(value, args.runner.seed)) {
+        std::fprintf(stderr, "gloop: --seed wants a number from 0 to 4294967295, got \"%s\"\n", value.c_str());
+        return false;
+      }
+      args.runner.seeded = true;
+    } else if (arg == "--script") {
+      args.script = value;
+    } else {
+      std::fprintf(stderr, "gloop: unknown flag %s\n", arg.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+int runHeadless(int argc, char** argv) {
+  HeadlessArgs args;
+  args.runner.frameWidth = 960;
+  args.runner.frameHeight = 640;
+  if (!parseHeadless(argc, argv, args)) {
+    usage(stderr);
+    return 2;
+  }
+  installGame();
+  int failed = 0;
+  if (args.script.empty()) {
+    failed = stage::runScript(std::cin, stdout, stderr, args.runner);
+  } else {
+    std::ifstream script(args.script);
+    if (!script) {
+      std::fprintf(stderr, "gloop: cannot open script %s: %s\n", args.script.c_str(), std::strerror(errno));
+      return 2;
+    }
+    failed = stage::runScript(script, stdout, stderr, args.runner);
+  }
+  return failed == 0 ? 0 : 1;
+}
+
+int runPlayer(int argc, char** argv) {
+  gloop::DesktopOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      usage(stdout);
+      return 0;
+    }
+    std::string error;
+    if (!gloop::parseDesktopOption(argc, argv, i, options, error)) {
+      std::fprintf(stderr, "gloop: %s\n", error.c_str());
+      usage(stderr);
+      return 2;
+    }
+  }
+  installGame();
+  return gloop::runDesktopPlayer(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--headless") == 0) return runHeadless(argc, argv);
+  }
+  return runPlayer(argc, argv);
+}

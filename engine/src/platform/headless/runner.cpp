@@ -1,0 +1,216 @@
+// The script runner behind `gloop --headless`: JSON lines in, one JSON line per dump out.
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "stage/audio.h"
+#include "stage/automation.h"
+#include "stage/director.h"
+#include "stage/headless.h"
+#include "stage/log.h"
+#include "stage/random.h"
+#include "stage/scene.h"
+
+namespace stage {
+namespace {
+
+// Frames a single tick command may ask for: a day at 60 frames a second.
+constexpr double kMaxTickFrames = 60.0 * 60 * 60 * 24;
+
+const char* levelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Debug: return "D";
+    case LogLevel::Info: return "I";
+    case LogLevel::Warning: return "W";
+    case LogLevel::Error: return "E";
+  }
+  return "?";
+}
+
+// Every log line goes to the error stream at once and into the next dump's "log" list. The
+// HTTP worker may log too, hence the lock.
+class LogCapture {
+ public:
+  explicit LogCapture(std::FILE* errors) : errors_(errors) {
+    previous_ = setLogSink([this](LogLevel level, const std::string& tag, const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (tag.empty()) {
+        std::fprintf(errors_, "%s %s\n", levelName(level), line.c_str());
+        lines_.append(line);
+      } else {
+        std::fprintf(errors_, "%s/%s %s\n", levelName(level), tag.c_str(), line.c_str());
+        lines_.append(tag + ": " + line);
+      }
+    });
+  }
+  ~LogCapture() { setLogSink(std::move(previous_)); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  Json::Value take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Json::Value out(Json::arrayValue);
+    out.swap(lines_);
+    return out;
+  }
+
+ private:
+  std::FILE* errors_;
+  std::mutex mutex_;
+  Json::Value lines_{Json::arrayValue};
+  LogSink previous_;
+};
+
+class Runner {
+ public:
+  Runner(std::FILE* output, std::FILE* errors, const RunnerOptions& options)
+      : output_(output), errors_(errors), capture_(errors), platform_(options.frameWidth, options.frameHeight) {
+    Json::CharReaderBuilder reader;
+    reader["collectComments"] = false;
+    reader["strictRoot"] = true;
+    reader["rejectDupKeys"] = true;
+    reader_.reset(reader.newCharReader());
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    writer["precision"] = 6;
+    writer_.reset(writer.newStreamWriter());
+    if (options.seeded) setRandomSeed(options.seed);
+    platform_.surfaceReady();
+  }
+
+  ~Runner() { resetRandomSource(); }
+
+  // Runs one line; returns "" or the reason it failed.
+  std::string run(const std::string& line) {
+    Json::Value cmd;
+    std::string parseError;
+    if (!reader_->parse(line.data(), line.data() + line.size(), &cmd, &parseError)) {
+      return "not valid JSON: " + oneLine(parseError);
+    }
+    if (!cmd.isObject()) return "not a JSON object";
+    const Json::Value& name = cmd["cmd"];
+    if (!name.isString()) return "no \"cmd\" text";
+    const std::string c = name.asString();
+    if (c == "tick") return tick(cmd);
+    if (c == "touch") return touch(cmd);
+    if (c == "key") return key(cmd);
+    if (c == "background") return platform_.enterBackground(), "";
+    if (c == "foreground") return platform_.enterForeground(), "";
+    if (c == "surface") return platform_.surfaceReady(), "";
+    if (c == "dump") return dump();
+    if (const RunnerCommands::Handler* handler = RunnerCommands::find(c)) return (*handler)(cmd);
+    return "unknown command \"" + c + "\"";
+  }
+
+  void reportError(long lineNumber, const std::string& error) {
+    std::fprintf(errors_, "gloop: line %ld: %s\n", lineNumber, error.c_str());
+    std::fflush(errors_);
+  }
+
+ private:
+  static std::string oneLine(std::string text) {
+    for (char& ch : text) {
+      if (ch == '\n' || ch == '\r') ch = ' ';
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
+  std::string tick(const Json::Value& cmd) {
+    double dt = 1.0 / 60;
+    double frames = 1;
+    if (cmd.isMember("dt")) {
+      if (!cmd["dt"].isNumeric()) return "tick: \"dt\" must be a number";
+      dt = cmd["dt"].asDouble();
+      if (!std::isfinite(dt) || dt < 0 || dt > 60) return "tick: \"dt\" must lie in 0..60 seconds";
+    }
+    if (cmd.isMember("frames")) {
+      if (!cmd["frames"].isNumeric()) return "tick: \"frames\" must be a number";
+      frames = cmd["frames"].asDouble();
+      if (!(frames >= 0) || frames > kMaxTickFrames || std::floor(frames) != frames) {
+        return "tick: \"frames\" must be a whole number from 0 to one day of frames";
+      }
+    }
+    platform_.tick(static_cast<float>(dt), static_cast<int>(frames));
+    return {};
+  }
+
+  std::string touch(const Json::Value& cmd) {
+    if (!cmd["phase"].isString()) return "touch: \"phase\" text missing";
+    if (!cmd["x"].isNumeric() || !cmd["y"].isNumeric()) return "touch: \"x\" and \"y\" numbers missing";
+    int id = 0;
+    if (cmd.isMember("id")) {
+      if (!cmd["id"].isInt()) return "touch: \"id\" must be an integer";
+      id = cmd["id"].asInt();
+    }
+    const Vec2 point(cmd["x"].asFloat(), cmd["y"].asFloat());
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return "touch: \"x\" and \"y\" must be finite";
+    const std::string error = platform_.touch(cmd["phase"].asString(), point, id);
+    return error.empty() ? error : "touch: " + error;
+  }
+
+  std::string key(const Json::Value& cmd) {
+    const std::string k = cmd["key"].isString() ? cmd["key"].asString() : "";
+    if (k == "back") {
+      platform_.backKey();
+    } else if (k == "menu") {
+      platform_.menuKey();
+    } else {
+      return "key: \"key\" must be \"back\" or \"menu\"";
+    }
+    return {};
+  }
+
+  std::string dump() {
+    Director* director = Director::getInstance();
+    Json::Value out(Json::objectValue);
+    out["frame"] = static_cast<Json::Int64>(platform_.frames());
+    out["time"] = platform_.time();
+    out["scenes"] = static_cast<Json::UInt64>(director->getSceneStackDepth());
+    out["tree"] = describeTree(director->getRunningScene());
+    auto* recording = dynamic_cast<RecordingAudioBackend*>(AudioEngine::getInstance()->getBackend());
+    out["audio"] = recording ? recording->takeEntries() : Json::Value(Json::arrayValue);
+    out["host"] = Json::Value(Json::arrayValue);  // replaced by the host's section when one is installed
+    DumpSections::collect(out);
+    out["log"] = capture_.take();
+    std::ostringstream text;
+    writer_->write(out, &text);
+    text << '\n';
+    std::fputs(text.str().c_str(), output_);
+    std::fflush(output_);
+    return {};
+  }
+
+  std::FILE* output_;
+  std::FILE* errors_;
+  LogCapture capture_;
+  HeadlessPlatform platform_;
+  std::unique_ptr<Json::CharReader> reader_;
+  std::unique_ptr<Json::StreamWriter> writer_;
+};
+
+}  // namespace
+
+int runScript(std::istream& input, std::FILE* output, std::FILE* errors, const RunnerOptions& options) {
+  Runner runner(output, errors, options);
+  int failed = 0;
+  long number = 0;
+  std::string line;
+  while (std::getline(input, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;  // blank lines are allowed
+    const std::string error = runner.run(line);
+    if (!error.empty()) {
+      runner.reportError(number, error);
+      ++failed;
+    }
+  }
+  return failed;
+}
+
+}  // namespace stage
