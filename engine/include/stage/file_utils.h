@@ -69,6 +69,10 @@ class FileUtils {
   /// Forgets every cached lookup (call after files appeared or vanished behind the game's back).
   void purgeCachedEntries();
 
+  /// Back to the state of first use: no search paths, empty cache, root and writable directory
+  /// taken again from the environment. For tests and the headless runner's restarts.
+  void reset();
+
  private:
   FileUtils();
   std::string resolveUncached(const std::string& name) const;

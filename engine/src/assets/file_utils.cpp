@@ -65,11 +65,16 @@ FileUtils* FileUtils::getInstance() {
   return &instance;
 }
 
-FileUtils::FileUtils()
-    : resourceRoot_(withTrailingSlash(environment("GLOOP_RESOURCES"))),
-      rootFromEnvironment_(!resourceRoot_.empty()),
-      writablePath_(defaultWritablePath()) {
-  if (resourceRoot_.empty()) resourceRoot_ = "Resources/";
+FileUtils::FileUtils() { reset(); }
+
+void FileUtils::reset() {
+  resourceRoot_ = withTrailingSlash(environment("GLOOP_RESOURCES"));
+  rootFromEnvironment_ = !resourceRoot_.empty();
+  if (!rootFromEnvironment_) resourceRoot_ = "Resources/";
+  searchPaths_.clear();
+  fullPathCache_.clear();
+  writablePath_ = defaultWritablePath();
+  writableReady_ = false;
 }
 
 void FileUtils::setResourceRoot(const std::string& dir) {

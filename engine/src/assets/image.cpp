@@ -2,10 +2,98 @@
 
 #include <png.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "stage/file_utils.h"
 
 namespace stage {
 namespace {
+
+// Everything the libpng callbacks and the error path share. libpng reports errors by
+// longjmp-ing out of its calls, so the decoding function below keeps no C++ object with a
+// destructor alive across them: its state is this plain struct, whose address libpng holds.
+struct PngDecode {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  size_t position = 0;
+  int maxSide = 0;
+  uint8_t* pixels = nullptr;  // malloc'd RGBA8, owned here until handed over
+  png_bytep* rows = nullptr;  // malloc'd row pointers into `pixels`
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  char message[200] = "";
+  char warning[200] = "";  // the last warning, often the real cause of the error that follows
+};
+
+void onError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<PngDecode*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void onWarning(png_structp png, png_const_charp message) {
+  auto* state = static_cast<PngDecode*>(png_get_error_ptr(png));
+  std::snprintf(state->warning, sizeof state->warning, "%s", message);
+}
+
+void readBytes(png_structp png, png_bytep out, png_size_t count) {
+  auto* state = static_cast<PngDecode*>(png_get_io_ptr(png));
+  if (count > state->size - state->position) png_error(png, "file ends early");
+  std::memcpy(out, state->data + state->position, count);
+  state->position += count;
+}
+
+// Decodes into state->pixels; false with state->message on failure (buffers freed).
+bool decode(PngDecode* state) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state, onError, onWarning);
+  if (!png) {
+    std::snprintf(state->message, sizeof state->message, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    std::free(state->rows);
+    std::free(state->pixels);
+    state->rows = nullptr;
+    state->pixels = nullptr;
+    if (!state->message[0]) std::snprintf(state->message, sizeof state->message, "out of memory");
+    return false;
+  }
+  png_set_read_fn(png, state, readBytes);
+  png_set_user_limits(png, png_uint_32(state->maxSide), png_uint_32(state->maxSide));
+  png_read_info(png, info);
+
+  int colorType = png_get_color_type(png, info);
+  int bitDepth = png_get_bit_depth(png, info);
+  // Samples keep their stored values (no gamma conversion): 16-bit samples keep their high
+  // byte, palettes and grey expand, tRNS becomes alpha, and opaque types get alpha 255.
+  if (bitDepth == 16) png_set_strip_16(png);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  bool hasTransparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  if (hasTransparency) png_set_tRNS_to_alpha(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (!(colorType & PNG_COLOR_MASK_ALPHA) && !hasTransparency) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+
+  state->width = png_get_image_width(png, info);
+  state->height = png_get_image_height(png, info);
+  if (png_get_rowbytes(png, info) != size_t(state->width) * 4) png_error(png, "unexpected pixel layout");
+  state->pixels = static_cast<uint8_t*>(std::malloc(size_t(state->width) * state->height * 4));
+  state->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * state->height));
+  if (!state->pixels || !state->rows) png_error(png, "out of memory");
+  for (png_uint_32 y = 0; y < state->height; ++y) state->rows[y] = state->pixels + size_t(y) * state->width * 4;
+  png_read_image(png, state->rows);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::free(state->rows);
+  state->rows = nullptr;
+  return true;
+}
 
 Image failure(const std::string& label, const std::string& why) {
   Image image;
@@ -24,34 +112,22 @@ Image Image::loadPng(const std::string& name) {
   return decodePng(bytes.data(), bytes.size(), full);
 }
 
-// libpng's simplified reader keeps its setjmp error handling inside the library and reports
-// failure through its return value and `message`, so no jump crosses our C++ objects.
 Image Image::decodePng(const uint8_t* data, size_t size, const std::string& label) {
-  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return failure(label, "not a PNG file");
-
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, data, size))
-    return failure(label, std::string("corrupt PNG: ") + png.message);
-
-  if (png.width == 0 || png.height == 0 || png.width > png_uint_32(kMaxSide) || png.height > png_uint_32(kMaxSide)) {
-    std::string why = "size " + std::to_string(png.width) + "x" + std::to_string(png.height) +
-                      " outside 1.." + std::to_string(kMaxSide);
-    png_image_free(&png);
+  if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return failure(label, "not a PNG file");
+  PngDecode state;
+  state.data = data;
+  state.size = size;
+  state.maxSide = kMaxSide;
+  if (!decode(&state)) {
+    std::string why = std::string("corrupt PNG: ") + state.message;
+    if (state.warning[0]) why += std::string(" (") + state.warning + ")";
     return failure(label, why);
   }
-
-  // Straight (non-premultiplied) 8-bit RGBA, whatever the stored colour type and depth.
-  png.format = PNG_FORMAT_RGBA;
   Image image;
-  image.pixels.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
-    std::string why = std::string("corrupt PNG: ") + png.message;
-    png_image_free(&png);
-    return failure(label, why);
-  }
-  image.width = int(png.width);
-  image.height = int(png.height);
+  image.width = int(state.width);
+  image.height = int(state.height);
+  image.pixels.assign(state.pixels, state.pixels + size_t(state.width) * state.height * 4);
+  std::free(state.pixels);
   return image;
 }
 

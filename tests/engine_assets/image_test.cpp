@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include "fixture_files.h"
+#include "stage/autorelease_pool.h"
+#include "stage/file_utils.h"
+#include "stage/image.h"
+#include "stage/texture_cache.h"
+
+namespace {
+
+using stage::Image;
+
+// 2 x 2: opaque red, half-transparent green, opaque grey, fully transparent blue.
+fixture::Pixels sample() {
+  return {2, 2, {255, 0, 0, 255, 0, 255, 0, 128, 128, 128, 128, 255, 0, 0, 255, 0}};
+}
+
+Image decode(const std::string& png) {
+  return Image::decodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size(), "test.png");
+}
+
+TEST(Image, EveryColourTypeAndDepthDecodesToStraightRgba) {
+  using fixture::RawPng;
+  struct Case {
+    const char* label;
+    RawPng png;
+    std::vector<uint8_t> expected;  // two pixels side by side
+  } cases[] = {
+      // Straight alpha: the half-transparent green keeps its full 255.
+      {"rgba 8", {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 0, 0, 255, 0, 255, 0, 128}, {}, {}},
+       {255, 0, 0, 255, 0, 255, 0, 128}},
+      {"rgba 16", {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0x80, 0x80, 0, 0, 0x40, 0x40}, {}, {}},
+       {255, 0, 0, 255, 0, 128, 0, 64}},
+      {"rgb 8", {2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 251, 252}, {}, {}}, {1, 2, 3, 255, 250, 251, 252, 255}},
+      {"grey 8", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {10, 200}, {}, {}}, {10, 10, 10, 255, 200, 200, 200, 255}},
+      {"grey 1", {2, 1, PNG_COLOR_TYPE_GRAY, 1, {0x40}, {}, {}}, {0, 0, 0, 255, 255, 255, 255, 255}},
+      {"grey alpha 8", {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 255, 200, 64}, {}, {}}, {10, 10, 10, 255, 200, 200, 200, 64}},
+      {"palette 8 with transparency",
+       {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {9, 8, 7, 100, 150, 200}, {255, 32}},
+       {100, 150, 200, 32, 9, 8, 7, 255}},
+      {"palette 4", {2, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x10}, {9, 8, 7, 100, 150, 200}, {}},
+       {100, 150, 200, 255, 9, 8, 7, 255}},
+  };
+  for (const Case& c : cases) {
+    Image image = decode(fixture::encodeRawPng(c.png));
+    ASSERT_TRUE(image.ok()) << c.label << ": " << image.error;
+    EXPECT_EQ(image.width, 2) << c.label;
+    EXPECT_EQ(image.height, 1) << c.label;
+    EXPECT_EQ(image.pixels, c.expected) << c.label;
+  }
+}
+
+TEST(Image, BrokenFilesFailWithAReason) {
+  std::string good = fixture::encodePng(sample());
+  std::string badCrc = good;
+  size_t idat = badCrc.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  badCrc[idat + 6] ^= 0x5A;  // flips bits inside the compressed data; its CRC no longer matches
+
+  struct Case {
+    const char* label;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"not a png", "GIF89a and more bytes"},
+      {"signature only", good.substr(0, 8)},
+      {"truncated header", good.substr(0, 20)},
+      {"truncated data", good.substr(0, idat + 10)},
+      {"corrupt data", badCrc},
+  };
+  for (const Case& c : cases) {
+    Image image = decode(c.bytes);
+    EXPECT_FALSE(image.ok()) << c.label;
+    EXPECT_EQ(image.width, 0) << c.label;
+    EXPECT_TRUE(image.pixels.empty()) << c.label;
+    EXPECT_NE(image.error.find("test.png"), std::string::npos) << c.label << ": " << image.error;
+  }
+}
+
+TEST(Image, RefusesSizesBeyondTheCap) {
+  std::string png = fixture::encodePng(sample());
+  // IHDR starts at byte 8: length (4), "IHDR" (4), width (4), height (4) ...; CRC after 13 bytes.
+  auto put32 = [&](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) png[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
+  };
+  put32(16, 100000);
+  put32(20, 100000);
+  put32(29, uint32_t(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
+  Image image = decode(png);
+  EXPECT_FALSE(image.ok());
+  EXPECT_NE(image.error.find("exceeds user limit"), std::string::npos) << image.error;
+}
+
+TEST(Image, LoadsThroughFileUtils) {
+  fixture::ScratchDir dir;
+  dir.write("image/pic.png", fixture::encodePng(sample()));
+  stage::FileUtils::getInstance()->reset();
+  stage::FileUtils::getInstance()->setResourceRoot(dir.path());
+  stage::FileUtils::getInstance()->setSearchPaths({"image"});
+  Image image = Image::loadPng("pic.png");
+  EXPECT_TRUE(image.ok()) << image.error;
+  EXPECT_EQ(image.pixels, sample().rgba);
+  Image missing = Image::loadPng("absent.png");
+  EXPECT_FALSE(missing.ok());
+  EXPECT_NE(missing.error.find("absent.png"), std::string::npos);
+  stage::FileUtils::getInstance()->reset();
+}
+
+class TextureCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files->reset();
+    files->setResourceRoot(dir.path());
+    files->setSearchPaths({"imagehd"});
+    fixture::Pixels pixels{4, 2, std::vector<uint8_t>(4 * 2 * 4, 255)};
+    dir.write("imagehd/bg.png", fixture::encodePng(pixels));
+    dir.write("imagehd/broken.png", "\x89PNG\r\n\x1a\n not really");
+  }
+  void TearDown() override {
+    cache->removeAllTextures();
+    cache->setContentScaleFactor(1);
+    stage::AutoreleasePool::current().drain();
+    files->reset();
+  }
+
+  fixture::ScratchDir dir;
+  stage::FileUtils* files = stage::FileUtils::getInstance();
+  stage::TextureCache* cache = stage::TextureCache::getInstance();
+};
+
+TEST_F(TextureCacheTest, LoadsOncePerFileWithTheContentScaleOfTheMoment) {
+  cache->setContentScaleFactor(2);
+  stage::Texture* texture = cache->addImage("bg.png");
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->getPixelsWide(), 4);
+  EXPECT_EQ(texture->getPixelsHigh(), 2);
+  EXPECT_FLOAT_EQ(texture->getContentSize().width, 2);
+  EXPECT_FLOAT_EQ(texture->getContentSize().height, 1);
+  EXPECT_EQ(texture->getPath(), dir.at("imagehd/bg.png"));
+  EXPECT_EQ(texture->pixels().size(), 4u * 2 * 4);
+  EXPECT_EQ(cache->addImage(dir.at("imagehd/bg.png")), texture);  // same file by full path
+  EXPECT_EQ(cache->getTextureForKey("bg.png"), texture);
+  EXPECT_EQ(cache->textureCount(), 1u);
+
+  stage::AutoreleasePool::current().drain();  // the cache's own reference keeps it
+  EXPECT_EQ(texture->referenceCount(), 1);
+
+  texture->setDeviceHandle(7);
+  cache->invalidateDeviceHandles();
+  EXPECT_EQ(texture->getDeviceHandle(), 0u);
+
+  cache->removeAllTextures();
+  EXPECT_EQ(cache->getTextureForKey("bg.png"), nullptr);
+}
+
+TEST_F(TextureCacheTest, MissingOrBrokenFilesGiveNullAndOneLogLine) {
+  fixture::LogCapture log;
+  EXPECT_EQ(cache->addImage("nothing.png"), nullptr);
+  EXPECT_EQ(cache->addImage("broken.png"), nullptr);
+  ASSERT_EQ(log.lines().size(), 2u);
+  EXPECT_NE(log.lines()[0].find("nothing.png"), std::string::npos);
+  EXPECT_NE(log.lines()[1].find("broken.png"), std::string::npos);
+  EXPECT_EQ(cache->textureCount(), 0u);
+}
+
+}  // namespace
