@@ -57,6 +57,7 @@ class DesktopPlayer {
       // No game installed: an empty scene, so the window still runs its loop.
       director->runWithScene(stage::Scene::create());
     }
+    logFrame();
     loop();
     director->setRenderer(nullptr);
     stage::AudioEngine::getInstance()->setBackend(nullptr);
@@ -106,6 +107,14 @@ class DesktopPlayer {
     const double spent = double(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
     const int waitMs = int((interval - spent) * 1000.0);
     if (waitMs >= 1) window_->pumpEvents(waitMs);
+  }
+
+  // One line per frame size, so a log shows how touches were mapped.
+  void logFrame() {
+    const stage::Size frame = view_->getFrameSize();
+    const stage::Size design = view_->getDesignResolutionSize();
+    stage::log("gloop: frame %.0fx%.0f pixels, design %.0fx%.0f points", frame.width, frame.height, design.width,
+               design.height);
   }
 
   void writeScreenshot() {
@@ -178,7 +187,10 @@ class DesktopPlayer {
         if (app) app->applicationWillEnterForeground();
         break;
       case PlatformEvent::Type::Resized:
-        if (e.width > 0 && e.height > 0) view_->setFrameSize(float(e.width), float(e.height));
+        if (e.width > 0 && e.height > 0) {
+          view_->setFrameSize(float(e.width), float(e.height));
+          logFrame();
+        }
         break;
       case PlatformEvent::Type::CloseRequested:
         // The game saves what must survive in its background handler; closing the window is

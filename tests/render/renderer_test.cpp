@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "render_fixture.h"
+#include "stage/autorelease_pool.h"
 
 namespace rendertest {
 namespace {
@@ -215,6 +216,7 @@ TEST_F(Gles2RendererTest, TexturesNobodyHoldsAreFreed) {
     renderer.endFrame();
     EXPECT_EQ(renderer.uploadedTextureCount(), 2u);
   }
+  stage::AutoreleasePool::current().drain();  // as the director does at the end of every frame
   for (int i = 0; i < 120; ++i) {
     renderer.beginFrame(*view);
     renderer.drawQuad(*kept, rectQuad(0, 0, 10, 10), BlendMode::Alpha);

@@ -84,9 +84,10 @@ TEST_F(SceneRenderTest, RotatedAtlasFrameIsShownTheRightWayUp) {
   EXPECT_TRUE(pixelNear(image, 256 + 16, 160 - 32, {0, 255, 0}));
   EXPECT_TRUE(pixelNear(image, 256 - 16, 160 + 32, {0, 0, 255}));
   EXPECT_TRUE(pixelNear(image, 256 + 16, 160 + 32, {255, 255, 255}));
-  // Near the edges the neighbours in the atlas must not bleed in.
-  EXPECT_TRUE(pixelNear(image, 256 - 30, 160 - 62, {255, 0, 0}, 40));
-  EXPECT_TRUE(pixelNear(image, 256 + 30, 160 + 62, {255, 255, 255}, 40));
+  // A texel in from the corners the frame's own colours still hold: a frame read from the
+  // wrong place in the atlas would show the magenta around it.
+  EXPECT_TRUE(pixelNear(image, 256 - 27, 160 - 59, {255, 0, 0}));
+  EXPECT_TRUE(pixelNear(image, 256 + 26, 160 + 58, {255, 255, 255}));
 }
 
 TEST_F(SceneRenderTest, HighDefinitionArtCoversTheSamePointsAtTwiceThePixels) {

@@ -1,0 +1,190 @@
+// The SDL_mixer backend on SDL's disk audio driver: the mixed output lands in a file, so the
+// tests hear what would come out of the speakers.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <lame/lame.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "stage/log.h"
+#include "stage/sdl_audio_backend.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// A mono 16-bit sine of `seconds`.
+std::vector<int16_t> sine(double seconds, double hz = 440) {
+  std::vector<int16_t> s(static_cast<size_t>(seconds * kRate));
+  for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(12000 * std::sin(2 * M_PI * hz * double(i) / kRate));
+  return s;
+}
+
+void writeFile(const std::string& path, const void* data, size_t size) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(static_cast<const char*>(data), std::streamsize(size));
+}
+
+void writeWav(const std::string& path, const std::vector<int16_t>& samples) {
+  auto le32 = [](std::string& b, uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xff); };
+  auto le16 = [](std::string& b, uint16_t v) { b += char(v & 0xff); b += char(v >> 8); };
+  std::string b = "RIFF";
+  const uint32_t dataBytes = uint32_t(samples.size() * 2);
+  le32(b, 36 + dataBytes);
+  b += "WAVEfmt ";
+  le32(b, 16);
+  le16(b, 1);
+  le16(b, 1);
+  le32(b, kRate);
+  le32(b, kRate * 2);
+  le16(b, 2);
+  le16(b, 16);
+  b += "data";
+  le32(b, dataBytes);
+  b.append(reinterpret_cast<const char*>(samples.data()), dataBytes);
+  writeFile(path, b.data(), b.size());
+}
+
+void writeMp3(const std::string& path, std::vector<int16_t> samples) {
+  lame_t lame = lame_init();
+  lame_set_in_samplerate(lame, kRate);
+  lame_set_num_channels(lame, 1);
+  lame_set_mode(lame, MONO);
+  lame_init_params(lame);
+  std::vector<unsigned char> mp3(samples.size() + 8192);
+  int n = lame_encode_buffer(lame, samples.data(), samples.data(), int(samples.size()), mp3.data(), int(mp3.size()));
+  n += lame_encode_flush(lame, mp3.data() + n, int(mp3.size()) - n);
+  lame_close(lame);
+  writeFile(path, mp3.data(), size_t(n));
+}
+
+class SdlAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/sdl_audio_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    output_ = dir_ + "/speaker.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
+    writeWav(dir_ + "/click.wav", sine(0.3));
+    writeWav(dir_ + "/blip.wav", sine(0.05));
+    writeMp3(dir_ + "/music.mp3", sine(0.5, 220));
+    writeFile(dir_ + "/broken.mp3", "not a sound at all", 18);
+    previousSink_ = stage::setLogSink([this](stage::LogLevel, const std::string&, const std::string& line) {
+      lines_.push_back(line);
+    });
+    std::string error;
+    backend_ = stage::SdlAudioBackend::open(&error);
+    ASSERT_NE(backend_, nullptr) << error;
+  }
+  void TearDown() override {
+    backend_.reset();
+    stage::setLogSink(previousSink_);
+    for (const char* f : {"/speaker.raw", "/click.wav", "/blip.wav", "/music.mp3", "/broken.mp3"}) {
+      std::remove((dir_ + f).c_str());
+    }
+    rmdir(dir_.c_str());
+  }
+
+  stage::AudioFile file(const std::string& name) const { return {name, dir_ + "/" + name}; }
+
+  // Lets the mixer run for `ms` and returns the loudest sample it wrote meanwhile.
+  int loudestFor(int ms) {
+    std::ifstream in(output_, std::ios::binary | std::ios::ate);
+    const std::streamoff start = in ? std::streamoff(in.tellg()) : 0;
+    SDL_Delay(Uint32(ms));
+    std::ifstream again(output_, std::ios::binary);
+    again.seekg(start);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    int loudest = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      const int16_t s = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+      loudest = std::max(loudest, std::abs(int(s)));
+    }
+    return loudest;
+  }
+
+  std::string dir_;
+  std::string output_;
+  std::vector<std::string> lines_;
+  stage::LogSink previousSink_;
+  std::unique_ptr<stage::SdlAudioBackend> backend_;
+};
+
+TEST_F(SdlAudioTest, EffectsSoundAndFollowTheirVolume) {
+  EXPECT_LT(loudestFor(60), 50);
+  EXPECT_GT(backend_->playEffect(file("click.wav")), 0u);
+  EXPECT_GT(loudestFor(150), 3000);
+  backend_->stopAllEffects();
+  backend_->setEffectsVolume(0);
+  SDL_Delay(60);  // what was mixed before the stop has reached the file
+  EXPECT_GT(backend_->playEffect(file("click.wav")), 0u);
+  EXPECT_LT(loudestFor(150), 50);
+  EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(SdlAudioTest, PauseAndResumeAllEffects) {
+  backend_->playEffect(file("click.wav"));
+  backend_->pauseAllEffects();
+  SDL_Delay(60);  // what was mixed before the pause has reached the file
+  EXPECT_LT(loudestFor(100), 50);
+  backend_->resumeAllEffects();
+  EXPECT_GT(loudestFor(100), 3000);
+}
+
+TEST_F(SdlAudioTest, MusicPlaysLoopsPausesAndStops) {
+  backend_->playMusic(file("music.mp3"), true);
+  EXPECT_TRUE(backend_->isMusicPlaying());
+  EXPECT_GT(loudestFor(150), 1000);
+  backend_->pauseMusic();
+  EXPECT_FALSE(backend_->isMusicPlaying());
+  backend_->resumeMusic();
+  EXPECT_TRUE(backend_->isMusicPlaying());
+  SDL_Delay(600);  // longer than the file: the loop keeps it going
+  EXPECT_TRUE(backend_->isMusicPlaying());
+  backend_->stopMusic();
+  EXPECT_FALSE(backend_->isMusicPlaying());
+
+  backend_->playMusic(file("blip.wav"), false);  // once: it ends by itself
+  for (int i = 0; i < 50 && backend_->isMusicPlaying(); ++i) SDL_Delay(20);
+  EXPECT_FALSE(backend_->isMusicPlaying());
+  EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(SdlAudioTest, MissingOrBrokenFilesCostOneLogLineAndPlayNothing) {
+  const stage::AudioFile missing{"sound/none.mp3", ""};
+  const stage::AudioFile broken = file("broken.mp3");
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(backend_->playEffect(missing), 0u);
+    EXPECT_EQ(backend_->playEffect(broken), 0u);
+    backend_->playMusic(missing, true);
+    EXPECT_FALSE(backend_->isMusicPlaying());
+    backend_->preloadEffect(missing);
+  }
+  ASSERT_EQ(lines_.size(), 2u);  // one per file, however often it is asked for
+  EXPECT_NE(lines_[0].find("sound/none.mp3"), std::string::npos);
+  EXPECT_NE(lines_[1].find("broken.mp3"), std::string::npos);
+  // The backend goes on working.
+  EXPECT_GT(backend_->playEffect(file("click.wav")), 0u);
+}
+
+TEST_F(SdlAudioTest, AFullChannelPoolDropsNewEffectsAndStopFreesOne) {
+  std::vector<unsigned> ids;
+  for (int i = 0; i < stage::SdlAudioBackend::kEffectChannels + 4; ++i) ids.push_back(backend_->playEffect(file("click.wav")));
+  for (int i = 0; i < stage::SdlAudioBackend::kEffectChannels; ++i) EXPECT_GT(ids[i], 0u) << i;
+  for (size_t i = stage::SdlAudioBackend::kEffectChannels; i < ids.size(); ++i) EXPECT_EQ(ids[i], 0u) << i;
+  backend_->stopEffect(ids[3]);
+  const unsigned next = backend_->playEffect(file("click.wav"));
+  EXPECT_GT(next, ids[stage::SdlAudioBackend::kEffectChannels - 1]);
+  backend_->stopEffect(ids[3]);  // already stopped: must not stop the effect now on its channel
+  EXPECT_GT(loudestFor(60), 1000);
+}
+
+}  // namespace
