@@ -1,0 +1,41 @@
+package gloopjvm;
+
+/**
+ * Test-only natives (libgloop_jvm_probe.so) that make the game library call its host, the way
+ * the game's screens do, and show what the library logged.
+ */
+final class Probe {
+  static {
+    System.loadLibrary("gloop_jvm_probe");
+  }
+
+  static native void startLogCapture();
+  /** Lines logged since the last call, each as "tag|text". */
+  static native String[] takeLog();
+
+  static native boolean isSignedInGoogle();
+  static native void showFullAds(String placement);
+  static native void showLeaderboards(int board);
+  static native void showAchievements();
+  static native void updateLeaderboard(int mode, int score);
+  static native void updateAchievement(int achievement);
+  static native void updateAchievementIncremental(int achievement, int steps);
+  static native void finish();
+  static native void showBanner();
+  static native void openURL(String url);
+  static native String getDeviceID();
+  static native String getLanguage();
+
+  /** Calls the library's updateLoginGoogle native directly with a raw boolean byte. */
+  static native void updateLoginGoogleRaw(Object activity, int rawByte);
+  /** showFullAds from a thread the VM has never seen; returns after that thread ended. */
+  static native void showFullAdsFromNativeThread(String placement);
+  /** The table file that the language decision picks now. */
+  static native String tableFileName();
+  /** Sets LANG (and clears LC_ALL, LC_MESSAGES) for the engine's own language query. */
+  static native void setLocaleEnv(String lang);
+  /** How many calls the desktop host recorded (it must stay unused while a VM is loaded). */
+  static native int desktopCalls();
+
+  private Probe() {}
+}

@@ -1,0 +1,129 @@
+// Test-only natives of gloopjvm.Probe: they make the game library (libgloop.so, already loaded
+// by the host class) call its host exactly as the game does, and show what it logged. They live
+// in their own library so that the product library stays free of test code.
+#include <jni.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DesktopHost.h"
+#include "GloopHost.h"
+#include "GloopLanguage.h"
+#include "gloop/host_natives.h"
+#include "stage/jni_support.h"
+#include "stage/log.h"
+
+using stage::JniSupport;
+
+extern "C" JNIEXPORT void JNICALL GLOOP_HOST_NATIVE(updateLoginGoogle)(JNIEnv*, jobject, jboolean);
+
+namespace {
+
+struct CapturedLog {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+};
+
+CapturedLog& captured() {
+  static CapturedLog log;
+  return log;
+}
+
+std::string text(JNIEnv* env, jstring s) { return JniSupport::jstringToUtf8(env, s); }
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_startLogCapture(JNIEnv*, jclass) {
+  stage::setLogSink([](stage::LogLevel, const std::string& tag, const std::string& line) {
+    CapturedLog& log = captured();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.lines.push_back(tag + "|" + line);
+  });
+}
+
+JNIEXPORT jobjectArray JNICALL Java_gloopjvm_Probe_takeLog(JNIEnv* env, jclass) {
+  std::vector<std::string> lines;
+  {
+    CapturedLog& log = captured();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    lines.swap(log.lines);
+  }
+  jclass stringClass = env->FindClass("java/lang/String");
+  jobjectArray array = env->NewObjectArray(static_cast<jsize>(lines.size()), stringClass, nullptr);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    jstring line = JniSupport::utf8ToJstring(env, lines[i]);
+    env->SetObjectArrayElement(array, static_cast<jsize>(i), line);
+    env->DeleteLocalRef(line);
+  }
+  env->DeleteLocalRef(stringClass);
+  return array;
+}
+
+JNIEXPORT jboolean JNICALL Java_gloopjvm_Probe_isSignedInGoogle(JNIEnv*, jclass) {
+  return isSignedInGoogle() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_showFullAds(JNIEnv* env, jclass, jstring placement) {
+  showFullAds(text(env, placement));
+}
+
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_showLeaderboards(JNIEnv*, jclass, jint board) { showLeaderboards(board); }
+
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_showAchievements(JNIEnv*, jclass) { showAchievements(); }
+
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_updateLeaderboard(JNIEnv*, jclass, jint mode, jint score) {
+  updateLeaderboard(mode, score);
+}
+
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_updateAchievement(JNIEnv*, jclass, jint achievement) {
+  updateAchievement(achievement);
+}
+
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_updateAchievementIncremental(JNIEnv*, jclass, jint achievement,
+                                                                        jint steps) {
+  updateAchievementIncremental(achievement, steps);
+}
+
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_finish(JNIEnv*, jclass) { finish(); }
+
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_showBanner(JNIEnv*, jclass) { showBanner(); }
+
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_openURL(JNIEnv* env, jclass, jstring url) { openURLJNI(text(env, url)); }
+
+JNIEXPORT jstring JNICALL Java_gloopjvm_Probe_getDeviceID(JNIEnv* env, jclass) {
+  return JniSupport::utf8ToJstring(env, getDeviceID());
+}
+
+JNIEXPORT jstring JNICALL Java_gloopjvm_Probe_getLanguage(JNIEnv* env, jclass) {
+  return JniSupport::utf8ToJstring(env, getLanguage());
+}
+
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_updateLoginGoogleRaw(JNIEnv* env, jclass, jobject activity, jint raw) {
+  GLOOP_HOST_NATIVE(updateLoginGoogle)(env, activity, static_cast<jboolean>(raw));
+}
+
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_showFullAdsFromNativeThread(JNIEnv* env, jclass, jstring placement) {
+  const std::string p = text(env, placement);
+  std::thread([p] { showFullAds(p); }).join();
+}
+
+JNIEXPORT jstring JNICALL Java_gloopjvm_Probe_tableFileName(JNIEnv* env, jclass) {
+  return JniSupport::utf8ToJstring(env, GloopLanguage::tableFileName(GloopLanguage::decideLanguage()));
+}
+
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_setLocaleEnv(JNIEnv* env, jclass, jstring lang) {
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  setenv("LANG", text(env, lang).c_str(), 1);
+}
+
+JNIEXPORT jint JNICALL Java_gloopjvm_Probe_desktopCalls(JNIEnv*, jclass) {
+  return static_cast<jint>(DesktopHost::instance().takeCalls().size());
+}
+
+}  // extern "C"
