@@ -1,0 +1,171 @@
+// A whole timed game, headless: 1.5 s of ready signal, 90 s of play with a throw aimed at the
+// basket whenever a ball rests, and the 1.5 s end delay until the summary slides in (about
+// 5,600 frames of 1/60 s), drawn by the null renderer. Goal: the whole game in under 50 ms on
+// one core. Also counts heap allocations per frame while play runs.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "GameApp.h"
+#include "GloopBall.h"
+#include "GloopBasket.h"
+#include "GloopScene.h"
+#include "GloopUser.h"
+#include "gloop/settings.h"
+#include "stage/audio.h"
+#include "stage/director.h"
+#include "stage/file_utils.h"
+#include "stage/log.h"
+#include "stage/random.h"
+#include "stage/scene.h"
+#include "stage/view.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+// Counting every allocation of the process; the bench reports how many fall on play frames.
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+constexpr int kMaxFrames = 7000;
+
+// Sound that goes nowhere: the bench measures the game, not a recorder.
+class SilentAudio : public stage::AudioBackend {
+ public:
+  void playMusic(const stage::AudioFile&, bool) override {}
+  void stopMusic() override {}
+  void pauseMusic() override {}
+  void resumeMusic() override {}
+  void setMusicVolume(float) override {}
+  bool isMusicPlaying() const override { return false; }
+  void preloadMusic(const stage::AudioFile&) override {}
+  unsigned playEffect(const stage::AudioFile&) override { return 0; }
+  void stopEffect(unsigned) override {}
+  void pauseAllEffects() override {}
+  void resumeAllEffects() override {}
+  void stopAllEffects() override {}
+  void setEffectsVolume(float) override {}
+  void preloadEffect(const stage::AudioFile&) override {}
+};
+
+// The engine as the launch leaves it, with a throwaway writable directory and a quiet log.
+void setUpEngine() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  char pattern[] = "/tmp/gloop-bench-XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  const std::string writable = std::string(dir != nullptr ? dir : "/tmp") + "/";
+  setenv("GLOOP_WRITABLE", writable.c_str(), 1);
+  const char* resources = std::getenv("GLOOP_RESOURCES");
+  stage::FileUtils* files = stage::FileUtils::getInstance();
+  files->setWritablePath(writable);
+  files->setResourceRoot(resources != nullptr && *resources != '\0' ? resources : gloop::settings::kResourcesDir);
+  stage::setLogSink([](stage::LogLevel level, const std::string&, const std::string& line) {
+    if (level == stage::LogLevel::Error) std::fprintf(stderr, "%s\n", line.c_str());
+  });
+  stage::AudioEngine::getInstance()->setBackend(std::make_unique<SilentAudio>());
+  stage::View* view = stage::View::create();
+  view->setFrameSize(1280, 720);
+  GameApp::configureDisplay(view);
+  GameApp::loadAtlases();
+  GloopUser::sharedUser();
+}
+
+void finger(void (stage::View::*phase)(std::size_t, const int*, const float*, const float*), stage::Vec2 at) {
+  stage::View* view = stage::Director::getInstance()->getView();
+  const stage::Vec2 pixel = view->designToPixels(at);
+  const int id = 1;
+  (view->*phase)(1, &id, &pixel.x, &pixel.y);
+}
+
+// The x to release a ball at so that it comes down on the basket: the forward phase drifts it
+// 9 points right, and the basket glides on for about a second meanwhile.
+float aim(const GloopScene* scene) {
+  const GloopBasket* basket = scene->basket;
+  return basket->getPositionX() - 9 + 10.0f * static_cast<float>(basket->direction);
+}
+
+struct GameResult {
+  int frames = 0;
+  int playFrames = 0;
+  long playAllocations = 0;
+  int nets = 0;
+  int score = 0;
+};
+
+// Plays one timed game from construction until the summary is shown.
+GameResult playOneGame(benchmark::State& state) {
+  state.PauseTiming();
+  stage::setRandomSeed(7);
+  stage::Director* director = stage::Director::getInstance();
+  stage::Scene* next = GloopScene::sceneWithGameMode(kGameModeTimed);
+  if (director->getRunningScene() == nullptr) {
+    director->runWithScene(next);
+  } else {
+    director->replaceScene(next);
+  }
+  director->mainLoop(kFrame);
+  auto* scene = dynamic_cast<GloopScene*>(director->getRunningScene()->getChildByTag(0));
+  state.ResumeTiming();
+
+  GameResult result;
+  bool holding = false;
+  while (!scene->summaryLayer && result.frames < kMaxFrames) {
+    if (holding) {
+      finger(&stage::View::handleTouchesEnd, stage::Vec2(aim(scene), 120));
+      holding = false;
+    } else if (!scene->paused) {
+      finger(&stage::View::handleTouchesBegin, stage::Vec2(aim(scene), 120));
+      holding = scene->heldBall != nullptr;
+    }
+    const bool playing = !scene->paused && scene->endDelay == 0;
+    const long before = allocations.load(std::memory_order_relaxed);
+    director->mainLoop(kFrame);
+    if (playing) {
+      ++result.playFrames;
+      result.playAllocations += allocations.load(std::memory_order_relaxed) - before;
+    }
+    ++result.frames;
+  }
+  result.nets = scene->popCount;
+  result.score = scene->score;
+  return result;
+}
+
+void BM_WholeTimedGame(benchmark::State& state) {
+  setUpEngine();
+  GameResult last;
+  for (auto _ : state) last = playOneGame(state);
+  state.counters["frames"] = last.frames;
+  state.counters["nets"] = last.nets;
+  state.counters["score"] = last.score;
+  state.counters["allocs_per_play_frame"] =
+      last.playFrames > 0 ? static_cast<double>(last.playAllocations) / last.playFrames : 0;
+  if (last.frames >= kMaxFrames) state.SkipWithError("the game did not reach its summary");
+}
+
+BENCHMARK(BM_WholeTimedGame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
