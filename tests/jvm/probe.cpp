@@ -112,6 +112,12 @@ JNIEXPORT void JNICALL Java_gloopjvm_Probe_showFullAdsFromNativeThread(JNIEnv* e
   std::thread([p] { showFullAds(p); }).join();
 }
 
+JNIEXPORT jstring JNICALL Java_gloopjvm_Probe_getLanguageFromNativeThread(JNIEnv* env, jclass) {
+  std::string language;
+  std::thread([&language] { language = getLanguage(); }).join();
+  return JniSupport::utf8ToJstring(env, language);
+}
+
 JNIEXPORT jstring JNICALL Java_gloopjvm_Probe_tableFileName(JNIEnv* env, jclass) {
   return JniSupport::utf8ToJstring(env, GloopLanguage::tableFileName(GloopLanguage::decideLanguage()));
 }

@@ -1,15 +1,24 @@
 # Compiles the Java sources of one host variant and runs its test class in a real JVM that loads
 # libgloop.so, once per phase, all phases on one fresh writable directory (GLOOP_WRITABLE).
-# Inputs: JAVAC, JAVA, SOURCES (folder of .java files), CLASSES (output folder), LIBRARY_PATH,
-# MAIN (class), PHASES (","-separated arguments, one JVM run each).
+# The test's classes are reachable only through IsolatedLauncher's own class loader.
+# Inputs: JAVAC, JAVA, SOURCES (folder of .java files), LAUNCHER (IsolatedLauncher.java),
+# CLASSES (output folder), LIBRARY_PATH, MAIN (class), PHASES (","-separated arguments, one
+# JVM run each).
 file(REMOVE_RECURSE "${CLASSES}")
-file(MAKE_DIRECTORY "${CLASSES}")
+file(MAKE_DIRECTORY "${CLASSES}/app" "${CLASSES}/launcher")
 file(GLOB sources "${SOURCES}/*.java")
-execute_process(COMMAND "${JAVAC}" -encoding UTF-8 -Xlint:all -Werror -d "${CLASSES}" ${sources}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "javac failed (${rc}):\n${out}${err}")
-endif()
+foreach(part app launcher)
+  if(part STREQUAL "app")
+    set(part_sources ${sources})
+  else()
+    set(part_sources "${LAUNCHER}")
+  endif()
+  execute_process(COMMAND "${JAVAC}" -encoding UTF-8 -Xlint:all -Werror -d "${CLASSES}/${part}" ${part_sources}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "javac failed (${rc}):\n${out}${err}")
+  endif()
+endforeach()
 
 set(writable "$ENV{GLOOP_WRITABLE}")
 if(writable STREQUAL "")
@@ -22,7 +31,8 @@ string(REPLACE "," ";" phases "${PHASES}")
 foreach(phase ${phases})
   # -Xcheck:jni makes the VM verify every JNI call the library makes (pending exceptions,
   # local references, argument types) and report misuse as warnings or fatal errors.
-  execute_process(COMMAND "${JAVA}" -Xcheck:jni "-Djava.library.path=${LIBRARY_PATH}" -cp "${CLASSES}" ${MAIN} ${phase}
+  execute_process(COMMAND "${JAVA}" -Xcheck:jni "-Djava.library.path=${LIBRARY_PATH}" -cp "${CLASSES}/launcher"
+      IsolatedLauncher "${CLASSES}/app" ${MAIN} ${phase}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   message("== ${MAIN} ${phase}\n${out}${err}")
   if(NOT rc EQUAL 0)

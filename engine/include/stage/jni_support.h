@@ -35,9 +35,6 @@ class JniSupport {
   /// effect. Returns false, with any exception cleared, when the class cannot be found.
   static bool cacheClassLoader(JNIEnv* env, const char* className);
 
-  /// Drops the cached class loader (the VM is going away, or a test starts over).
-  static void forgetClassLoader(JNIEnv* env);
-
   /// The JNI environment of the calling thread. Attaches the thread when the VM does not know
   /// it yet; such a thread is detached when it exits. nullptr without a VM or when attaching fails.
   static JNIEnv* getEnv();

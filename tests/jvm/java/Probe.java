@@ -30,6 +30,8 @@ final class Probe {
   static native void updateLoginGoogleRaw(Object activity, int rawByte);
   /** showFullAds from a thread the VM has never seen; returns after that thread ended. */
   static native void showFullAdsFromNativeThread(String placement);
+  /** getLanguage from a thread the VM has never seen (it sees only the system class loader). */
+  static native String getLanguageFromNativeThread();
   /** The table file that the language decision picks now. */
   static native String tableFileName();
   /** Sets LANG (and clears LC_ALL, LC_MESSAGES) for the engine's own language query. */

@@ -148,14 +148,6 @@ bool JniSupport::cacheClassLoader(JNIEnv* env, const char* className) {
   return cache.loader != nullptr;
 }
 
-void JniSupport::forgetClassLoader(JNIEnv* env) {
-  ClassLoaderCache& cache = loaderCache();
-  std::lock_guard<std::mutex> lock(cache.mutex);
-  if (cache.loader && env) env->DeleteGlobalRef(cache.loader);
-  cache.loader = nullptr;
-  cache.loadClass = nullptr;
-}
-
 JNIEnv* JniSupport::getEnv() {
   JavaVM* vm = g_vm.load();
   if (!vm) return nullptr;
