@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <json/value.h>
+
 #include "GloopCommon.h"
 #include "GloopHost.h"
 #include "GloopItem.h"
@@ -232,6 +234,11 @@ void GloopMenu::doTutorial() {
   if (!isClickEnabled()) return;
   playClick();
   Director::getInstance()->pushScene(GloopTutorial::scene());
+}
+
+void GloopMenu::describe(Json::Value& fields) const {
+  GloopRankLayer::describe(fields);
+  fields["optionOpen"] = optionLayer != nullptr;
 }
 
 void GloopMenu::setRank() { stage::log("Calling Gloop Menu setRank"); }

@@ -71,6 +71,9 @@ class GloopMenu : public GloopRankLayer {
   /// Whether the buttons answer; always true.
   bool isClickEnabled() const;
 
+  /// Dump support: whether the options panel is open (and the quit confirmation).
+  void describe(Json::Value& fields) const override;
+
   /// A ranking reply arrived while the menu runs: logged only, as the menu shows no ranks.
   void setRank();
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <json/value.h>
+
 #include "GloopCommon.h"
 #include "GloopHost.h"
 #include "GloopLanguage.h"
@@ -73,6 +75,12 @@ GloopOption::GloopOption(tagOptionType type, stage::Node* parent) : optionType(t
 }
 
 GloopOption::~GloopOption() = default;
+
+void GloopOption::describe(Json::Value& fields) const {
+  stage::Layer::describe(fields);
+  fields["optionType"] = static_cast<int>(optionType);
+  fields["confirmOpen"] = confirmBoard != nullptr;
+}
 
 void GloopOption::createSwitches() {
   GloopUser* user = GloopUser::sharedUser();

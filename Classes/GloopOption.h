@@ -39,6 +39,9 @@ class GloopOption : public stage::Layer {
   /// Builds the pause panel in the middle of the screen.
   void setupMenus1();
 
+  /// Dump support: the panel type and whether a confirmation dialog is open.
+  void describe(Json::Value& fields) const override;
+
   /// Music on (0.5) or off (0), stored in the profile and written.
   void doMusicToggle();
   /// Sound effects on (0.5) or off (0), stored in the profile and written.

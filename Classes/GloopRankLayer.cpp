@@ -1,5 +1,7 @@
 #include "GloopRankLayer.h"
 
+#include <json/value.h>
+
 #include "GloopCommon.h"
 #include "GloopHost.h"
 #include "GloopLanguage.h"
@@ -58,6 +60,11 @@ void GloopRankLayer::onBackKey() {
 }
 
 void GloopRankLayer::setRank() {}
+
+void GloopRankLayer::describe(Json::Value& fields) const {
+  stage::Layer::describe(fields);
+  fields["quitShown"] = quitBoard != nullptr;
+}
 
 void GloopRankLayer::quitGame() {
   Director::getInstance()->end();

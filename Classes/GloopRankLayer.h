@@ -38,6 +38,9 @@ class GloopRankLayer : public stage::Layer {
   /// exist, with cleanup, and forgets them.
   void clearMenu();
 
+  /// Dump support: whether the quit confirmation is shown.
+  void describe(Json::Value& fields) const override;
+
   /// The confirmation panel picture; nullptr while no confirmation is shown.
   stage::Sprite* quitBoard = nullptr;
   /// The menu of the yes and no buttons; nullptr while no confirmation is shown.

@@ -86,7 +86,7 @@ void deliverTouch(jint id, jfloat x, jfloat y, Deliver deliver) {
 extern "C" {
 
 /// The surface is ready (first time: the game starts; later: the context was recreated).
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeInit)(JNIEnv*, jobject, jint width, jint height) {
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeInit)(JNIEnv*, jclass, jint width, jint height) {
   RendererNatives& natives = RendererNatives::instance();
   if (!natives.renderer && eglGetCurrentContext() != EGL_NO_CONTEXT) {
     natives.renderer = std::make_unique<stage::Gles2Renderer>();
@@ -97,17 +97,17 @@ JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeInit)(JNIEnv*, jobject, jint 
 }
 
 /// Draws one frame (updates, actions, drawing) of the time since the previous one.
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeRender)(JNIEnv*, jobject) {
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeRender)(JNIEnv*, jclass) {
   stage::Director::getInstance()->mainLoop(RendererNatives::instance().frameSeconds());
 }
 
 /// The host paused the application.
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeOnPause)(JNIEnv*, jobject) {
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeOnPause)(JNIEnv*, jclass) {
   if (stage::Application* app = stage::Application::getInstance()) app->applicationDidEnterBackground();
 }
 
 /// The host resumed the application; only once the game has a view.
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeOnResume)(JNIEnv*, jobject) {
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeOnResume)(JNIEnv*, jclass) {
   stage::Application* app = stage::Application::getInstance();
   if (app == nullptr || stage::Director::getInstance()->getView() == nullptr) return;
   RendererNatives::instance().hasLastFrame = false;
@@ -115,29 +115,29 @@ JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeOnResume)(JNIEnv*, jobject) {
 }
 
 /// A finger went down at frame pixel (x, y), y down.
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesBegin)(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesBegin)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
   deliverTouch(id, x, y, &stage::View::handleTouchesBegin);
 }
 
 /// A finger went up at frame pixel (x, y), y down.
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesEnd)(JNIEnv*, jobject, jint id, jfloat x, jfloat y) {
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesEnd)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
   deliverTouch(id, x, y, &stage::View::handleTouchesEnd);
 }
 
 /// Fingers moved.
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesMove)(JNIEnv* env, jobject, jintArray ids,
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesMove)(JNIEnv* env, jclass, jintArray ids,
                                                                  jfloatArray xs, jfloatArray ys) {
   deliverTouches(env, ids, xs, ys, &stage::View::handleTouchesMove);
 }
 
 /// The system took the fingers away.
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesCancel)(JNIEnv* env, jobject, jintArray ids,
+JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesCancel)(JNIEnv* env, jclass, jintArray ids,
                                                                    jfloatArray xs, jfloatArray ys) {
   deliverTouches(env, ids, xs, ys, &stage::View::handleTouchesCancel);
 }
 
 /// A device key went down; true when the game took it (back and menu).
-JNIEXPORT jboolean JNICALL GLOOP_RENDERER_NATIVE(nativeKeyDown)(JNIEnv*, jobject, jint keyCode) {
+JNIEXPORT jboolean JNICALL GLOOP_RENDERER_NATIVE(nativeKeyDown)(JNIEnv*, jclass, jint keyCode) {
   stage::View* view = stage::Director::getInstance()->getView();
   if (view == nullptr) return JNI_FALSE;
   if (keyCode == kKeyCodeBack) {

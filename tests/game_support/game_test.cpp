@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,10 @@ void GameTest::SetUp() {
 }
 
 void GameTest::TearDown() {
+  // A failing test shows what the game logged on its way there.
+  if (HasFailure()) {
+    for (const std::string& line : logLines()) std::fprintf(stderr, "  log: %s\n", line.c_str());
+  }
   Director::getInstance()->reset();
   stage::resetRandomSource();
   stage::setLogSink({});

@@ -1,0 +1,126 @@
+// The back key's quit confirmation, on the main menu and on the game with its pause panel.
+
+#include "GloopMenu.h"
+#include "GloopOption.h"
+#include "GloopRankLayer.h"
+#include "GloopScene.h"
+#include "game_support/game_test.h"
+#include "stage/director.h"
+#include "stage/label.h"
+#include "stage/menu.h"
+#include "stage/sprite.h"
+
+using stage::Director;
+
+namespace {
+
+class QuitTest : public GameTest {
+ protected:
+  // The number of "gameexit" advertisement requests among the host calls since the last take.
+  int exitAds() {
+    int count = 0;
+    for (const Json::Value& call : takeHostCalls()) {
+      count += call["call"].asString() == "showFullAds" && call["args"][0].asString() == "gameexit" ? 1 : 0;
+    }
+    return count;
+  }
+
+  // Children of `layer` at the confirmation's z-order.
+  static int quitNodes(const stage::Node* layer) {
+    int count = 0;
+    for (const stage::Node* child : layer->getChildren()) count += child->getZOrder() == GloopRankLayer::kQuitZ ? 1 : 0;
+    return count;
+  }
+
+  static stage::MenuItem* item(const stage::Menu* menu, size_t index) {
+    return dynamic_cast<stage::MenuItem*>(menu->getChildren().at(index));
+  }
+};
+
+}  // namespace
+
+TEST_F(QuitTest, BackBuildsTheConfirmationAndAsksForTheExitAdvertisement) {
+  launch();
+  auto* menu = runningLayerAs<GloopMenu>();
+  ASSERT_NE(menu, nullptr);
+  takeHostCalls();
+
+  pressBack();
+  EXPECT_TRUE(logContains("Back button clicked"));
+  ASSERT_NE(menu->quitBoard, nullptr);
+  ASSERT_NE(menu->quitMenu, nullptr);
+  ASSERT_NE(menu->quitLabel, nullptr);
+  EXPECT_EQ(menu->quitBoard->getPosition(), stage::Vec2(256, 160));
+  EXPECT_EQ(menu->quitBoard->getZOrder(), 99);
+  EXPECT_EQ(menu->quitMenu->getZOrder(), 99);
+  EXPECT_EQ(menu->quitLabel->getZOrder(), 99);
+  EXPECT_EQ(menu->quitLabel->getPosition(), stage::Vec2(256, 180));
+  EXPECT_FLOAT_EQ(menu->quitLabel->getFontSize(), 16);
+  EXPECT_EQ(menu->quitLabel->getFontFile(), "FrLt DFGirl.ttf");
+  ASSERT_EQ(menu->quitMenu->getChildrenCount(), 2u);
+  EXPECT_EQ(item(menu->quitMenu, 0)->getPosition(), stage::Vec2(291, 140));  // yes
+  EXPECT_EQ(item(menu->quitMenu, 1)->getPosition(), stage::Vec2(221, 140));  // no
+  EXPECT_EQ(exitAds(), 1);
+}
+
+TEST_F(QuitTest, BackTwiceShowsOneConfirmationAndAsksTwice) {
+  launch();
+  auto* menu = runningLayerAs<GloopMenu>();
+  takeHostCalls();
+  pressBack();
+  pressBack();
+  EXPECT_EQ(quitNodes(menu), 3);
+  EXPECT_EQ(exitAds(), 2);
+}
+
+TEST_F(QuitTest, NoClosesItAndBackOpensAFreshOne) {
+  launch();
+  auto* menu = runningLayerAs<GloopMenu>();
+  pressBack();
+  tap(221, 140);
+  stepFrames(1);
+  EXPECT_EQ(menu->quitBoard, nullptr);
+  EXPECT_EQ(menu->quitMenu, nullptr);
+  EXPECT_EQ(menu->quitLabel, nullptr);
+  EXPECT_EQ(quitNodes(menu), 0);
+  EXPECT_FALSE(Director::getInstance()->isEnded());
+
+  takeHostCalls();
+  pressBack();
+  EXPECT_EQ(quitNodes(menu), 3);
+  EXPECT_EQ(exitAds(), 1);
+}
+
+TEST_F(QuitTest, YesEndsTheDirectorThenClosesTheActivity) {
+  launch();
+  pressBack();
+  takeHostCalls();
+  tap(291, 140);
+  const Json::Value calls = takeHostCalls();
+  ASSERT_EQ(calls.size(), 1u) << calls.toStyledString();
+  EXPECT_EQ(calls[0]["call"].asString(), "finish");
+  stepFrames(1);
+  EXPECT_TRUE(Director::getInstance()->isEnded());
+  EXPECT_EQ(Director::getInstance()->getRunningScene(), nullptr);
+}
+
+// The game runs on under the confirmation, and with the pause panel open the confirmation lies
+// beneath the panel.
+TEST_F(QuitTest, OnTheGameTheConfirmationPausesNothingAndLiesBeneathThePausePanel) {
+  runScene(GloopScene::sceneWithGameMode(kGameModeTimed));
+  auto* game = runningLayerAs<GloopScene>();
+  ASSERT_NE(game, nullptr);
+  step(1.6f);  // past the ready popup
+  ASSERT_FALSE(game->paused);
+  const float clock = game->timeLeft;
+  pressBack();
+  EXPECT_EQ(quitNodes(game), 3);
+  step(1.0f);
+  EXPECT_LT(game->timeLeft, clock);
+
+  game->doMenu(nullptr);
+  ASSERT_TRUE(game->pauseLayer);
+  pressBack();
+  EXPECT_LT(game->quitBoard->getZOrder(), game->pauseLayer->getZOrder());
+  EXPECT_EQ(game->pauseLayer->getParent(), game);
+}

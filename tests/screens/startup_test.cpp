@@ -1,0 +1,139 @@
+// Start-up through the surface-ready entry, and the background and foreground handlers.
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GameApp.h"
+#include "GloopMenu.h"
+#include "GloopUser.h"
+#include "game_support/game_test.h"
+#include "stage/application.h"
+#include "stage/audio.h"
+#include "stage/director.h"
+#include "stage/file_utils.h"
+#include "stage/notification_center.h"
+#include "stage/view.h"
+
+using stage::Director;
+
+namespace {
+
+struct ArtworkCase {
+  int width;
+  int height;
+  std::vector<std::string> searchPaths;
+  float contentScale;
+};
+
+class StartupTest : public GameTest, public ::testing::WithParamInterface<ArtworkCase> {};
+
+const std::vector<std::string> kSmall{"image", "config"};
+const std::vector<std::string> kLarge{"imagehd", "image", "config"};
+
+}  // namespace
+
+// The longer side alone picks the artwork: 480 pixels is still small, one more is large, and
+// the orientation does not matter.
+TEST_P(StartupTest, LongerSidePicksTheArtwork) {
+  const ArtworkCase& c = GetParam();
+  launch(c.width, c.height);
+
+  Director* director = Director::getInstance();
+  EXPECT_EQ(stage::FileUtils::getInstance()->getSearchPaths(), c.searchPaths);
+  EXPECT_FLOAT_EQ(director->getContentScaleFactor(), c.contentScale);
+  const stage::Size design = director->getView()->getDesignResolutionSize();
+  EXPECT_FLOAT_EQ(design.width, 512);
+  EXPECT_FLOAT_EQ(design.height, 320);
+  EXPECT_EQ(director->getView()->getResolutionPolicy(), stage::ResolutionPolicy::ShowAll);
+  EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60);
+  EXPECT_NE(runningLayerAs<GloopMenu>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, StartupTest,
+                         ::testing::Values(ArtworkCase{480, 320, kSmall, 1.0f}, ArtworkCase{320, 480, kSmall, 1.0f},
+                                           ArtworkCase{481, 320, kLarge, 2.0f}, ArtworkCase{320, 481, kLarge, 2.0f},
+                                           ArtworkCase{1024, 640, kLarge, 2.0f}, ArtworkCase{2048, 1536, kLarge, 2.0f}));
+
+class LaunchTest : public GameTest {};
+
+TEST_F(LaunchTest, LogsTheScreenAndAsksForTheStartAdvertisementAfterTheMenuRuns) {
+  launch(800, 480);
+  EXPECT_TRUE(logContains("longerLen 800.000000"));
+  EXPECT_TRUE(logContains("designResolutionSize 512.000000 320.000000"));
+  EXPECT_TRUE(logContains("Screen Size 800.000000 480.000000"));
+  EXPECT_TRUE(logContains("Content Scale Factor 2.000000"));
+
+  const Json::Value calls = takeHostCalls();
+  ASSERT_EQ(calls.size(), 1u) << calls.toStyledString();
+  EXPECT_EQ(calls[0]["call"].asString(), "showFullAds");
+  EXPECT_EQ(calls[0]["args"][0].asString(), "gamestart");
+  // The three atlases are loaded: frames of each are found by name.
+  EXPECT_FALSE(logContains("Invalid spriteFrameName"));
+}
+
+TEST_F(LaunchTest, AppliesTheProfileVolumes) {
+  resetProfile(R"({"volume": 0, "sfx": 0.5})");
+  launch(1024, 640);
+  EXPECT_FLOAT_EQ(stage::AudioEngine::getInstance()->getBackgroundMusicVolume(), 0.0f);
+  EXPECT_FLOAT_EQ(stage::AudioEngine::getInstance()->getEffectsVolume(), 0.5f);
+}
+
+TEST_F(LaunchTest, SecondSurfaceReadyOnlyRestoresTheGraphicsState) {
+  launch(1024, 640);
+  stage::Application* app = stage::Application::getInstance();
+  ASSERT_NE(app, nullptr);
+  stage::Node* menu = runningLayer();
+  takeHostCalls();
+  clearLog();
+
+  int foregroundPosts = 0;
+  int owner = 0;
+  stage::NotificationCenter::getInstance().addObserver(&owner, "event_come_to_foreground",
+                                                       [&](stage::Ref*) { ++foregroundPosts; });
+  GameApp::surfaceReady(640, 1024);
+  stepFrames(1);
+  stage::NotificationCenter::getInstance().removeAllObservers(&owner);
+
+  EXPECT_EQ(foregroundPosts, 1);
+  EXPECT_EQ(stage::Application::getInstance(), app);
+  EXPECT_EQ(runningLayer(), menu);
+  EXPECT_FALSE(logContains("Content Scale Factor"));
+  EXPECT_EQ(takeHostCalls().size(), 0u);
+  // The frame size of the first call stays.
+  EXPECT_FLOAT_EQ(Director::getInstance()->getView()->getFrameSize().width, 1024);
+}
+
+TEST_F(LaunchTest, BackgroundWritesTheProfileEveryTimeAndForegroundDoesNotReadIt) {
+  launch(1024, 640);
+  takeAudio();
+  stage::Application* app = stage::Application::getInstance();
+  GloopUser* user = GloopUser::sharedUser();
+
+  user->coin = 7;
+  app->applicationDidEnterBackground();
+  EXPECT_EQ(readProfileFile()["coin"].asInt(), 7);
+  user->coin = 9;
+  app->applicationDidEnterBackground();
+  EXPECT_EQ(readProfileFile()["coin"].asInt(), 9);
+  EXPECT_EQ(logCount("Exiting Application"), 2);
+  EXPECT_FALSE(Director::getInstance()->isAnimating());
+
+  Json::Value audio = takeAudio();
+  ASSERT_GE(audio.size(), 2u);
+  EXPECT_EQ(audio[0]["op"].asString(), "pauseBackgroundMusic");
+  EXPECT_EQ(audio[1]["op"].asString(), "pauseAllEffects");
+
+  // A file changed behind the game's back is not read again on coming back.
+  std::ofstream(writablePath() + "user.json") << R"({"coin": 1})";
+  clearLog();
+  app->applicationWillEnterForeground();
+  EXPECT_TRUE(logContains("Entering Application"));
+  EXPECT_FALSE(logContains("EXISTING USER"));
+  EXPECT_EQ(user->coin, 9);
+  EXPECT_TRUE(Director::getInstance()->isAnimating());
+  audio = takeAudio();
+  ASSERT_EQ(audio.size(), 2u);
+  EXPECT_EQ(audio[0]["op"].asString(), "resumeBackgroundMusic");
+  EXPECT_EQ(audio[1]["op"].asString(), "resumeAllEffects");
+}
