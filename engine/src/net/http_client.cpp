@@ -122,6 +122,10 @@ void HttpClient::send(HttpRequest* request) {
   job->maxResponseBytes = maxResponseBytes_;
 
   if (!worker_.joinable()) startWorker();
+  if (!worker_.joinable()) {
+    finish(id, false, 0, "libcurl could not start", {});
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back(std::move(job));
@@ -182,6 +186,10 @@ void HttpClient::startWorker() {
   static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!curlReady) logTagged(LogLevel::Error, "", "libcurl did not initialise; HTTP requests will fail");
   multi_ = curl_multi_init();
+  if (!multi_) {
+    logTagged(LogLevel::Error, "", "libcurl could not create its transfer set; HTTP requests will fail");
+    return;
+  }
   stopping_ = false;
   worker_ = std::thread([this] { workerLoop(); });
 }
