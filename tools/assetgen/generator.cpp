@@ -1,0 +1,261 @@
+#include "generator.h"
+
+#include "art.h"
+#include "atlas.h"
+#include "catalog.h"
+#include "paint.h"
+#include "sounds.h"
+#include "texts.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace assetgen {
+namespace {
+
+constexpr int kAtlasPadding = 2;  // transparent pixels around every frame, at either resolution
+
+void writeBytes(const fs::path& path, const void* data, std::size_t size) {
+    fs::create_directories(path.parent_path());
+    fs::path part = path;
+    part += ".part";
+    {
+        std::ofstream f(part, std::ios::binary | std::ios::trunc);
+        if (!f) throw std::runtime_error("cannot write " + part.string());
+        f.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!f) throw std::runtime_error("write failed: " + part.string());
+    }
+    // Readers never see a half-written file.
+    fs::rename(part, path);
+}
+
+void writeBytes(const fs::path& path, const std::vector<unsigned char>& bytes) { writeBytes(path, bytes.data(), bytes.size()); }
+void writeText(const fs::path& path, const std::string& text) { writeBytes(path, text.data(), text.size()); }
+
+void copyFile(const std::string& from, const fs::path& to) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + from);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    writeBytes(to, bytes);
+}
+
+struct SurfaceRef {
+    cairo_surface_t* s = nullptr;
+    explicit SurfaceRef(cairo_surface_t* surface) : s(surface) {}
+    ~SurfaceRef() { cairo_surface_destroy(s); }
+    SurfaceRef(const SurfaceRef&) = delete;
+    SurfaceRef& operator=(const SurfaceRef&) = delete;
+};
+
+// Renders one atlas at a scale: packs its frames and returns the texture with its packing.
+cairo_surface_t* renderAtlas(const ArtBook& book, Atlas id, double scale, const Fonts& fonts, Packing& packing) {
+    std::vector<const ImageEntry*> entries;
+    std::vector<FrameSize> sizes;
+    for (const ImageEntry& e : images())
+        if (e.atlas == id) {
+            entries.push_back(&e);
+            sizes.push_back({e.name, int(std::lround(e.width * scale)), int(std::lround(e.height * scale))});
+        }
+    packing = packFrames(sizes, kAtlasPadding);
+    cairo_surface_t* texture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, packing.width, packing.height);
+    cairo_t* cr = cairo_create(texture);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const PlacedFrame& at = packing.frames[i];
+        SurfaceRef frame(render(book.at(entries[i]->name), entries[i]->width, entries[i]->height, scale, fonts));
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_rectangle(cr, at.x, at.y, at.w, at.h);
+        cairo_set_source_surface(cr, frame.s, at.x, at.y);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(texture);
+    return texture;
+}
+
+struct Task {
+    double weight = 1;                        // rough cost, heaviest first
+    std::function<void(const Fonts&)> run;    // does the work with this thread's font
+};
+
+void runTasks(std::vector<Task> tasks, int jobs, const std::string& font) {
+    std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.weight > b.weight; });
+    std::atomic<std::size_t> next{0};
+    std::mutex failMutex;
+    std::exception_ptr failure;
+    auto worker = [&] {
+        try {
+            Fonts fonts(font);
+            for (std::size_t i = next++; i < tasks.size(); i = next++) {
+                {
+                    std::lock_guard<std::mutex> lock(failMutex);
+                    if (failure) return;
+                }
+                tasks[i].run(fonts);
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(failMutex);
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int j = 0; j < std::max(1, jobs); ++j) pool.emplace_back(worker);
+    for (std::thread& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+std::vector<std::string> coverageProblems() {
+    std::vector<std::string> problems;
+    const ArtBook book = allArt();
+    std::set<std::string> named;
+    for (const ImageEntry& e : images()) {
+        if (!named.insert(e.name).second) problems.push_back("named twice: " + e.name);
+        if (!book.count(e.name)) problems.push_back("no drawer for " + e.name);
+    }
+    for (const auto& [name, draw] : book)
+        if (!named.count(name)) problems.push_back("drawer for an unnamed picture: " + name);
+    const auto recipes = allSounds();
+    std::set<std::string> sounds;
+    for (const SoundEntry& s : assetgen::sounds()) {
+        sounds.insert(s.name);
+        if (!recipes.count(s.name)) problems.push_back("no recipe for " + s.name);
+    }
+    for (const auto& [name, recipe] : recipes)
+        if (!sounds.count(name)) problems.push_back("recipe for an unnamed sound: " + name);
+    std::set<std::string> keys;
+    for (const TextKey& k : textKeys()) {
+        keys.insert(k.key);
+        auto it = translations().find(k.key);
+        if (it == translations().end())
+            problems.push_back("no text for " + k.key);
+        else if (it->second.en.empty() || it->second.zh.empty() || it->second.zhHant.empty())
+            problems.push_back("a language lacks the text of " + k.key);
+    }
+    for (const auto& [key, text] : translations())
+        if (!keys.count(key)) problems.push_back("text for an unknown key: " + key);
+    return problems;
+}
+
+void generate(const Options& options) {
+    std::vector<std::string> problems = coverageProblems();
+    if (!problems.empty()) throw std::runtime_error("catalogue and generator disagree: " + problems.front());
+    const ArtBook book = allArt();
+    const fs::path root = options.out;
+    const struct { const char* folder; double scale; } resolutions[] = {{kSdFolder, 1.0}, {kHdFolder, 2.0}};
+
+    std::vector<Task> tasks;
+    for (const ImageEntry& e : images()) {
+        if (e.atlas != Atlas::None) continue;
+        for (const auto& res : resolutions) {
+            double weight = e.width * e.height * res.scale * res.scale / 10000.0;
+            tasks.push_back({weight, [&book, &e, res, root](const Fonts& fonts) {
+                SurfaceRef s(render(book.at(e.name), e.width, e.height, res.scale, fonts));
+                writeBytes(root / res.folder / e.name, encodePng(s.s));
+            }});
+        }
+    }
+    for (const AtlasInfo& a : atlases())
+        for (const auto& res : resolutions)
+            tasks.push_back({40.0 * res.scale, [&book, &a, res, root](const Fonts& fonts) {
+                Packing packing;
+                SurfaceRef texture(renderAtlas(book, a.id, res.scale, fonts, packing));
+                writeBytes(root / res.folder / a.texture, encodePng(texture.s));
+                writeText(root / res.folder / a.plist, plistText(packing, fs::path(a.texture).filename().string()));
+            }});
+    for (const auto& [name, recipe] : allSounds())
+        tasks.push_back({recipe.kbps >= 128 ? 200.0 : 5.0, [name = name, recipe = recipe, root](const Fonts&) {
+            writeBytes(root / name, encodeMp3(recipe.make(), recipe.kbps));
+        }});
+    tasks.push_back({1, [root](const Fonts&) {
+        for (const std::string& table : textTables()) writeText(root / kConfigFolder / table, tableJson(table));
+    }});
+    tasks.push_back({1, [root, options](const Fonts&) {
+        copyFile(options.font, root / kFontFile);
+        if (!options.licence.empty()) copyFile(options.licence, root / kFontLicenceFile);
+    }});
+    runTasks(std::move(tasks), options.jobs, options.font);
+}
+
+void writeContactSheet(const fs::path& file, const std::string& font) {
+    std::vector<std::string> problems = coverageProblems();
+    if (!problems.empty()) throw std::runtime_error("catalogue and generator disagree: " + problems.front());
+    const ArtBook book = allArt();
+    Fonts fonts(font);
+    // Small pictures are drawn at twice the size (a real second rendering, as imagehd/ holds).
+    struct Tile { const ImageEntry* e; double scale; double x, y; };
+    const double sheetW = 1600, gap = 10, caption = 12;
+    std::vector<Tile> tiles;
+    double x = gap, y = gap + 20, rowH = 0;
+    Atlas group = images().front().atlas;
+    std::vector<std::pair<double, std::string>> headers = {{gap, "game/images.plist"}};
+    for (const ImageEntry& e : images()) {
+        double scale = (e.width <= 48 && e.height <= 48) ? 2.0 : 1.0;
+        double w = e.width * scale, h = e.height * scale + caption;
+        bool newGroup = e.atlas != group || (e.atlas == Atlas::None && !tiles.empty() &&
+                                             fs::path(e.name).parent_path() != fs::path(tiles.back().e->name).parent_path());
+        if (newGroup || x + w > sheetW - gap) {
+            x = gap;
+            y += rowH + gap + (newGroup ? 24 : 0);
+            rowH = 0;
+        }
+        if (newGroup) {
+            group = e.atlas;
+            headers.push_back({y - 20, e.atlas != Atlas::None ? atlasInfo(e.atlas).plist : fs::path(e.name).parent_path().string() + "/"});
+        }
+        tiles.push_back({&e, scale, x, y});
+        x += std::max(w, 70.0) + gap;
+        rowH = std::max(rowH, h);
+    }
+    const double sheetH = y + rowH + gap;
+    DrawFn sheet = [&](Pen& pen) {
+        cairo_t* cr = pen.cr;
+        cairo_rectangle(cr, 0, 0, pen.w, pen.h);
+        setColor(cr, hex(0x2a2a33));
+        cairo_fill(cr);
+        TextStyle head;
+        head.size = 14;
+        head.fill = hex(0xffd23f);
+        for (const auto& [hy, text] : headers) {
+            double w = 0, h = 0;
+            measure(pen, text, head.size, w, h);
+            letter(pen, text, gap + w / 2, hy + 8, head);
+        }
+        TextStyle cap;
+        cap.size = 8;
+        cap.fill = hex(0xdddddd);
+        for (const Tile& t : tiles) {
+            double w = t.e->width * t.scale, h = t.e->height * t.scale;
+            for (int cy = 0; cy < int(std::ceil(h / 8)); ++cy)  // checkerboard shows transparency
+                for (int cx = 0; cx < int(std::ceil(w / 8)); ++cx) {
+                    cairo_rectangle(cr, t.x + cx * 8, t.y + cy * 8, std::min(8.0, w - cx * 8), std::min(8.0, h - cy * 8));
+                    setColor(cr, (cx + cy) % 2 ? hex(0x55555f) : hex(0x44444d));
+                    cairo_fill(cr);
+                }
+            SurfaceRef img(render(book.at(t.e->name), t.e->width, t.e->height, t.scale, fonts));
+            cairo_save(cr);
+            cairo_scale(cr, 1.0, 1.0);
+            cairo_set_source_surface(cr, img.s, t.x, t.y);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            std::string label = fs::path(t.e->name).filename().string();
+            double lw = 0, lh = 0;
+            measure(pen, label, cap.size, lw, lh);
+            letter(pen, label, t.x + lw / 2, t.y + h + 6, cap);
+        }
+    };
+    SurfaceRef out(render(sheet, int(sheetW), int(std::ceil(sheetH)), 1.0, fonts));
+    writeBytes(file, encodePng(out.s));
+}
+
+}  // namespace assetgen
