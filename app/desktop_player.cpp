@@ -49,13 +49,20 @@ class DesktopPlayer {
     stage::Director* director = stage::Director::getInstance();
     int w = 0, h = 0;
     window_->drawableSize(w, h);
-    view_ = stage::RefPtr<stage::View>(stage::View::create());
-    view_->setFrameSize(float(w), float(h));
-    director->setView(view_.get());
     director->setRenderer(&renderer_);
+    // The game's surface-ready entry makes the view of this surface and launches; with no game
+    // installed the player makes the view itself and runs an empty scene.
     if (!stage::SurfaceEntry::call(w, h)) {
-      // No game installed: an empty scene, so the window still runs its loop.
+      stage::View* view = stage::View::create();
+      view->setFrameSize(float(w), float(h));
+      director->setView(view);
       director->runWithScene(stage::Scene::create());
+    }
+    view_ = stage::RefPtr<stage::View>(director->getView());
+    if (!view_) {
+      stage::logTagged(stage::LogLevel::Error, "", "gloop: the game made no view for the surface");
+      director->setRenderer(nullptr);
+      return 1;
     }
     logFrame();
     loop();

@@ -4,6 +4,8 @@
 //   gloop --headless [--resources DIR] [--writable DIR] [--frame WxH] [--seed N] [--script FILE]
 //                                        JSON lines from FILE or standard input; one JSON line
 //                                        per dump on standard output, the rest on standard error
+//         [--render]                     draw every frame for real (offscreen EGL), so that
+//                                        {"cmd":"screenshot","file":"out.png"} has pixels
 //
 // `--resources` and `--writable` set GLOOP_RESOURCES and GLOOP_WRITABLE, which the file
 // utilities honour on every platform. The exit code is 0 when every script line ran, 1 when
@@ -14,9 +16,11 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "desktop_player.h"
+#include "offscreen_render.h"
 #include "stage/automation.h"
 #include "stage/headless.h"
 
@@ -34,10 +38,19 @@ void installGame() {
 #endif
 }
 
+// The game's surface-ready entry, or null when the program is built without the game.
+stage::SurfaceEntry::Handler gameEntry() {
+#ifdef GLOOP_WITH_GAME
+  return &GameApp::surfaceReady;
+#else
+  return nullptr;
+#endif
+}
+
 void usage(std::FILE* out) {
   std::fputs(
       "usage: gloop [--frame WxH] [player flags]\n"
-      "       gloop --headless [--resources DIR] [--writable DIR] [--frame WxH] [--seed N] [--script FILE]\n",
+      "       gloop --headless [--render] [--resources DIR] [--writable DIR] [--frame WxH] [--seed N] [--script FILE]\n",
       out);
 }
 
@@ -52,6 +65,7 @@ bool parseSeed(const std::string& text, uint32_t& seed) {
 struct HeadlessArgs {
   stage::RunnerOptions runner;
   std::string script;
+  bool render = false;
 };
 
 // Reads the flags of the headless mode; false (with the reason written) on a bad one.
@@ -59,6 +73,10 @@ bool parseHeadless(int argc, char** argv, HeadlessArgs& args) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--headless") continue;
+    if (arg == "--render") {
+      args.render = true;
+      continue;
+    }
     const bool hasValue = i + 1 < argc;
     const std::string value = hasValue ? argv[i + 1] : "";
     if (arg == "--resources" || arg == "--writable" || arg == "--frame" || arg == "--seed" || arg == "--script") {
@@ -102,6 +120,16 @@ int runHeadless(int argc, char** argv) {
     return 2;
   }
   installGame();
+  std::unique_ptr<gloop::OffscreenRendering> rendering;
+  if (args.render) {
+    std::string error;
+    rendering = gloop::OffscreenRendering::install(args.runner.frameWidth, args.runner.frameHeight, gameEntry(), &error);
+    if (!rendering) {
+      std::fprintf(stderr, "gloop: --render: no offscreen GLES2 context: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  gloop::installRenderHooks(rendering.get());
   int failed = 0;
   if (args.script.empty()) {
     failed = stage::runScript(std::cin, stdout, stderr, args.runner);

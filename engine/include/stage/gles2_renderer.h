@@ -46,6 +46,8 @@ public:
 
   /// The last finished frame read back at the frame size, right way up (before any swap).
   FrameImage captureFrame() const;
+  /// Frames finished since creation.
+  long framesDrawn() const { return frames_; }
   /// GL textures currently alive for this renderer.
   size_t uploadedTextureCount() const { return textures_.size(); }
 

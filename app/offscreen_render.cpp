@@ -1,0 +1,76 @@
+#include "offscreen_render.h"
+
+#include "stage/director.h"
+#include "stage/frame_capture.h"
+#include "stage/log.h"
+#include "stage/scene.h"
+#include "stage/texture_cache.h"
+#include "stage/view.h"
+
+namespace gloop {
+
+std::unique_ptr<OffscreenRendering> OffscreenRendering::install(int width, int height,
+                                                                stage::SurfaceEntry::Handler gameEntry,
+                                                                std::string* error) {
+  std::unique_ptr<OffscreenRendering> self(new OffscreenRendering());
+  self->context_ = stage::OffscreenContext::create(width, height, error);
+  if (!self->context_) return nullptr;
+  self->game_ = std::move(gameEntry);
+  OffscreenRendering* raw = self.get();
+  stage::SurfaceEntry::set([raw](int w, int h) { raw->surfaceReady(w, h); });
+  return self;
+}
+
+void OffscreenRendering::surfaceReady(int width, int height) {
+  stage::Director* director = stage::Director::getInstance();
+  const bool recreated = director->getView() != nullptr;
+  if (recreated) {
+    // The device lost its surface and every GL object with it: so does this context.
+    std::string error;
+    if (!context_->recreate(&error)) {
+      stage::logTagged(stage::LogLevel::Error, "", "gloop: cannot recreate the offscreen context: %s", error.c_str());
+    }
+  }
+  if (width != context_->width() || height != context_->height()) context_->resize(width, height);
+  // A fresh runner resets the director to the null renderer: this one goes back each time.
+  director->setRenderer(&renderer_);
+  if (game_) {
+    game_(width, height);  // the game invalidates what it keeps on the device
+    return;
+  }
+  if (recreated) {
+    renderer_.invalidateDeviceObjects();
+    stage::TextureCache::getInstance()->invalidateDeviceHandles();
+    return;
+  }
+  stage::View* view = stage::View::create();
+  view->setFrameSize(float(width), float(height));
+  director->setView(view);
+  director->runWithScene(stage::Scene::create());
+}
+
+std::string OffscreenRendering::screenshot(const std::string& path) {
+  if (!hasFrame()) return "no frame drawn yet (tick first)";
+  std::string error;
+  if (!stage::writePng(path, renderer_.captureFrame(), &error)) return error;
+  return {};
+}
+
+void installRenderHooks(OffscreenRendering* rendering) {
+  stage::DumpSections::add("render", [] {
+    const stage::DrawStats& stats = stage::Director::getInstance()->getRenderer()->lastFrameStats();
+    Json::Value section(Json::objectValue);
+    section["drawCalls"] = stats.drawCalls;
+    section["quads"] = stats.quads;
+    section["textureSwitches"] = stats.textureSwitches;
+    return section;
+  });
+  stage::RunnerCommands::add("screenshot", [rendering](const Json::Value& line) -> std::string {
+    if (!line["file"].isString() || line["file"].asString().empty()) return "screenshot: \"file\" text missing";
+    if (!rendering) return "screenshot: nothing is drawn without --render";
+    const std::string error = rendering->screenshot(line["file"].asString());
+    return error.empty() ? error : "screenshot: " + error;
+  });
+}
+
+}  // namespace gloop

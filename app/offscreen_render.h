@@ -1,0 +1,46 @@
+/// `gloop --headless --render`: the runner's frames drawn for real by the GLES2 renderer into
+/// an offscreen EGL context of the frame size, and the runner hooks that show them.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "stage/automation.h"
+#include "stage/gles2_renderer.h"
+#include "stage/offscreen_context.h"
+
+namespace gloop {
+
+/// Owns the offscreen context and the renderer, and installs a surface-ready entry that puts
+/// the renderer in place before the game's entry runs. A later surface-ready call recreates the
+/// GL context, as a device does when its surface is recreated, so the game's recovery is real.
+class OffscreenRendering {
+ public:
+  /// Makes the context (`width` x `height`) and installs the entry in front of `gameEntry`
+  /// (null: no game; the first call then makes a view and runs an empty scene). Null with
+  /// `error` filled when EGL gives no GLES2 context.
+  static std::unique_ptr<OffscreenRendering> install(int width, int height, stage::SurfaceEntry::Handler gameEntry,
+                                                      std::string* error);
+  /// The renderer drawing the frames.
+  stage::Gles2Renderer& renderer() { return renderer_; }
+  /// True once a frame was drawn (there is something to capture).
+  bool hasFrame() const { return renderer_.framesDrawn() > 0; }
+
+  /// Writes the last frame drawn as a PNG at `path`; "" on success, else the reason.
+  std::string screenshot(const std::string& path);
+
+ private:
+  OffscreenRendering() = default;
+  void surfaceReady(int width, int height);
+
+  std::unique_ptr<stage::OffscreenContext> context_;
+  stage::Gles2Renderer renderer_;
+  stage::SurfaceEntry::Handler game_;
+};
+
+/// Registers the runner's "render" dump section (`{"drawCalls","quads","textureSwitches"}` of
+/// the last frame the director's renderer finished, null renderer included) and the
+/// "screenshot" command (`{"cmd":"screenshot","file":"out.png"}`), which needs `rendering`.
+void installRenderHooks(OffscreenRendering* rendering);
+
+}  // namespace gloop
