@@ -110,11 +110,11 @@ TEST_F(CommonTest, PopupWithoutTargetRemovesItselfAfterOneAndAHalfSeconds) {
   EXPECT_FLOAT_EQ(label->getFontSize(), 32.0f);
   EXPECT_EQ(label->getPosition(), stage::Vec2(board->getContentSize().width / 2, h / 2));
 
-  step(0.3f);
+  stepFrames(18);  // 0.3 s: the slide is over
   EXPECT_NEAR(board->getPositionY(), 160, 0.01);
-  step(0.36f);
+  stepFrames(22);  // 0.667 s: the wiggle is over
   EXPECT_NEAR(board->getRotation(), 0, 0.001);
-  stepFrames(50);  // 1.4833 s in all
+  stepFrames(49);  // 1.483 s
   EXPECT_EQ(board->getParent(), layer_);
   stepFrames(1);  // 1.5 s
   EXPECT_EQ(board->getParent(), nullptr);

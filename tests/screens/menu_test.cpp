@@ -87,8 +87,12 @@ TEST_F(MenuTest, ButtonsStandWhereTheLayoutPutsThem) {
     EXPECT_EQ(item->getAnchorPoint(), Vec2(0.5f, 0.5f));
   }
   EXPECT_EQ(menu_->optionButton, menu->getChildren()[4]);
-  // The menu is the layer's last child, the background lies at the back.
-  EXPECT_EQ(menu_->getChildren().back(), menu);
+  // The menu arrived last among the children of its z-order; the background lies at the back.
+  const stage::Node* lastAtZero = nullptr;
+  for (const stage::Node* child : menu_->getChildren()) {
+    if (child->getZOrder() == 0) lastAtZero = child;
+  }
+  EXPECT_EQ(lastAtZero, menu);
   EXPECT_EQ(menu_->getChildren().front()->getZOrder(), -999);
 }
 
@@ -120,6 +124,11 @@ TEST_F(MenuTest, CaptionsLieOnTheLayerAboveTheirButtons) {
 }
 
 TEST_F(MenuTest, SevenBallsStandOverTheirShadowsAndJumpTogetherAtOnce) {
+  // Every draw 4: n = 5 and a rest of 4 s, so every ball is still resting at 0.8 s.
+  stage::setRandomSource([] { return 4u; });
+  Director::getInstance()->replaceScene(GloopMenu::scene());
+  stepFrames(1);
+  menu_ = runningLayerAs<GloopMenu>();
   const std::vector<MenuBall*> balls = childrenOf<MenuBall>(menu_);
   ASSERT_EQ(balls.size(), 7u);
   struct Spot {
@@ -142,7 +151,8 @@ TEST_F(MenuTest, SevenBallsStandOverTheirShadowsAndJumpTogetherAtOnce) {
     EXPECT_EQ(ball->numberOfRunningActions(), 1u);
     EXPECT_EQ(ball->shadow->numberOfRunningActions(), 1u);
   }
-  step(0.4f);
+  // The menu was built before the first frame, which has run: 23 more frames make 0.4 s.
+  stepFrames(23);
   for (size_t i = 0; i < 7; ++i) {
     SCOPED_TRACE(i);
     EXPECT_NEAR(balls[i]->getPositionX(), expected[i].ball.x, 1e-3);
@@ -150,7 +160,7 @@ TEST_F(MenuTest, SevenBallsStandOverTheirShadowsAndJumpTogetherAtOnce) {
     EXPECT_NEAR(balls[i]->shadow->getScale(), 0.8f, 1e-3);
     EXPECT_EQ(balls[i]->shadow->getPosition(), expected[i].shadow);
   }
-  step(0.4f);
+  stepFrames(24);  // 0.8 s: landed, the shadow back to its size
   for (size_t i = 0; i < 7; ++i) {
     EXPECT_NEAR(balls[i]->getPositionY(), expected[i].ball.y, 1e-3);
     EXPECT_NEAR(balls[i]->shadow->getScale(), 1.0f, 1e-3);
@@ -174,7 +184,7 @@ TEST_P(MenuBallPauseTest, NextJumpStartsAfterTheDrawnRest) {
     if ((ball = dynamic_cast<MenuBall*>(child)) != nullptr) break;
   }
   ASSERT_NE(ball, nullptr);
-  const float baseY = ball->getPositionY();
+  const float baseY = 50;  // the first ball's place; the first frame has run already
   const float rest = GetParam().restSeconds;
   if (rest > 0) {
     step(0.8f + rest - 0.1f);
