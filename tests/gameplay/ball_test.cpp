@@ -159,8 +159,9 @@ TEST_F(BallTest, OneThrowFliesIntoTheBackLandsAndComesBackToRest) {
     bounced = bounced || ball->getPositionY() + ball->radius() > height();
   }
 
+  // 0.9 s of 1/60 s frames: 54 frames, or 55 when the float sum falls just short.
   EXPECT_NEAR(forward, 54, 1);
-  EXPECT_NEAR(liftAtBack, 90, 1);
+  EXPECT_NEAR(liftAtBack, 100.0f * forward / 60, 0.01f);
   EXPECT_GT(back, 0);
   EXPECT_NEAR(ret, 54, 1);
   EXPECT_TRUE(bounced) << "a ball in flight has no ceiling: it rises past the top";

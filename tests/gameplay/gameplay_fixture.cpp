@@ -24,7 +24,14 @@ GloopScene* GameplayTest::startGame(tagGameMode mode) {
     stage::Director::getInstance()->replaceScene(scene);
     stepFrames(1);
   }
-  return runningLayerAs<GloopScene>();
+  auto* game = runningLayerAs<GloopScene>();
+  if (game == nullptr || game->balls.empty() || game->basket == nullptr || game->net == nullptr) {
+    std::string lines;
+    for (const std::string& line : logLines()) lines += line + "\n";
+    ADD_FAILURE() << "the game was not built whole; log:\n" << lines;
+    return nullptr;
+  }
+  return game;
 }
 
 GloopScene* GameplayTest::playGame(tagGameMode mode) {

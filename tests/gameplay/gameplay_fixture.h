@@ -27,6 +27,7 @@ class GameplayTest : public GameTest {
   void giveItems(tagGameMode mode, std::initializer_list<int> items, int count = 3);
   /// Builds a game of `mode` and puts it on stage (replacing the running scene, if any); the
   /// ready popup still holds it. The audio and log of the construction are kept (not taken).
+  /// nullptr (and a failure showing the log) when the game lacks its balls, basket or net.
   GloopScene* startGame(tagGameMode mode);
   /// `startGame`, then waits out the ready popup: the game is playing.
   GloopScene* playGame(tagGameMode mode);

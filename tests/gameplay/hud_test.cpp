@@ -181,7 +181,9 @@ TEST_F(HudTest, FlashLoopRunsOneMoreTimeThanAskedEveryThirdOfASecond) {
       if (known) continue;
       seen.emplace_back(child);
       ++fresh;
-      EXPECT_FLOAT_EQ(child->getScaleX(), 0.1f);
+      // Made at 0.1; its growth to 1.0 over 0.3 s has taken the rest of the frame.
+      EXPECT_GE(child->getScaleX(), 0.1f);
+      EXPECT_LE(child->getScaleX(), 0.1f + 0.9f / 18 + 1e-4f);
       EXPECT_GE(child->getPositionY(), 240);
       EXPECT_LT(child->getPositionY(), 320);
     }
