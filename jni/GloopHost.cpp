@@ -32,8 +32,8 @@ bool recordedOnDesktop(const char* function, Json::Value callArgs) {
 }
 
 // Calls the host activity's instance method `method` with `signature` through `invoke` on
-// behalf of the library function `function`. A missing environment, activity or method, or an exception
-// the method throws, is cleared and logged, and the call then counts as not made (false).
+// behalf of the library function `function`. A missing environment, activity or method, or an
+// exception the method throws, is cleared and logged; the call then counts as not made (false).
 template <class Invoke>
 bool callHost(const char* function, const char* method, const char* signature, Invoke invoke) {
   JNIEnv* env = JniSupport::getEnv();
