@@ -175,7 +175,7 @@ void GloopUser::init() {
   std::fclose(file);
 }
 
-bool GloopUser::writeFile() {
+Json::Value GloopUser::toJson() const {
   Json::Value root(Json::objectValue);
   root["watchedStory"] = watchedStory;
   root["likeUser"] = likeUser;
@@ -183,7 +183,6 @@ bool GloopUser::writeFile() {
   root["isLoginGoogle"] = isLoginGoogle;
   root["volume"] = static_cast<double>(volume);
   root["sfx"] = static_cast<double>(sfx);
-  root["lastUpdate"] = GloopCommon::now(kDateFormat);
   root["sinceDate"] = sinceDate;
   root["achievement"] = achievement;
 
@@ -219,7 +218,12 @@ bool GloopUser::writeFile() {
       {"mode3_best", mode3_best},   {"coin", coin},               {"pop", pop},
   };
   for (const auto& counter : counters) root[counter.key] = counter.value;
+  return root;
+}
 
+bool GloopUser::writeFile() {
+  Json::Value root = toJson();
+  root["lastUpdate"] = GloopCommon::now(kDateFormat);
   const std::string text = root.toStyledString();
   stage::log("Writing to file %s", text.c_str());
   GloopFileSystem& fileSystem = fileSystem_ ? *fileSystem_ : GloopFileSystem::system();

@@ -11,6 +11,10 @@
 
 class GloopFileSystem;
 
+namespace Json {
+class Value;
+}  // namespace Json
+
 /// One record of the `submitScore` list, carried in the file unchanged.
 struct GloopScore {
   int level = 0;          ///< level number
@@ -80,6 +84,10 @@ class GloopUser {
   /// logged with its cause and leaves the old file and the profile in memory as they were.
   /// Returns true when the new file is in place.
   bool writeFile();
+
+  /// Every field as the JSON object `writeFile` stores (without `lastUpdate`, which is the time
+  /// of a write): the runner's dump shows it.
+  Json::Value toJson() const;
 
   /// The best score recorded for "level_<level>", or -1 when there is none.
   int getLevel(int level) const;

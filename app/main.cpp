@@ -27,6 +27,8 @@
 #ifdef GLOOP_WITH_GAME
 #include "DesktopHost.h"
 #include "GameApp.h"
+#include "GloopUser.h"
+#include "stage/application.h"
 #endif
 
 namespace {
@@ -35,6 +37,11 @@ void installGame() {
 #ifdef GLOOP_WITH_GAME
   stage::SurfaceEntry::set(&GameApp::surfaceReady);
   stage::DumpSections::add("host", [] { return DesktopHost::instance().takeCalls(); });
+  // The profile as the game holds it (unsaved coins included); null until the game launched,
+  // so that a dump never makes the profile before its time.
+  stage::DumpSections::add("profile", [] {
+    return stage::Application::getInstance() != nullptr ? GloopUser::sharedUser()->toJson() : Json::Value();
+  });
 #endif
 }
 
