@@ -1,7 +1,9 @@
 // A whole timed game, headless: 1.5 s of ready signal, 90 s of play with a throw aimed at the
 // basket whenever a ball rests, and the 1.5 s end delay until the summary slides in (about
 // 5,600 frames of 1/60 s), drawn by the null renderer. Goal: the whole game in under 50 ms on
-// one core. Also counts heap allocations per frame while play runs.
+// one core. Also counts heap allocations while play runs: on average per frame (events such as
+// nets, flashes and bursts make nodes and actions) and in the quietest frame (what every frame
+// costs).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -35,6 +37,8 @@ std::atomic<long> allocations{0};
 }  // namespace
 
 // Counting every allocation of the process; the bench reports how many fall on play frames.
+// GCC sees the replaced pair inlined into one place and takes malloc/free for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -109,6 +113,7 @@ struct GameResult {
   int frames = 0;
   int playFrames = 0;
   long playAllocations = 0;
+  long fewestAllocations = -1;  // the quietest play frame: the path every frame takes
   int nets = 0;
   int score = 0;
 };
@@ -143,7 +148,9 @@ GameResult playOneGame(benchmark::State& state) {
     director->mainLoop(kFrame);
     if (playing) {
       ++result.playFrames;
-      result.playAllocations += allocations.load(std::memory_order_relaxed) - before;
+      const long made = allocations.load(std::memory_order_relaxed) - before;
+      result.playAllocations += made;
+      if (result.fewestAllocations < 0 || made < result.fewestAllocations) result.fewestAllocations = made;
     }
     ++result.frames;
   }
@@ -161,6 +168,7 @@ void BM_WholeTimedGame(benchmark::State& state) {
   state.counters["score"] = last.score;
   state.counters["allocs_per_play_frame"] =
       last.playFrames > 0 ? static_cast<double>(last.playAllocations) / last.playFrames : 0;
+  state.counters["allocs_quietest_frame"] = static_cast<double>(last.fewestAllocations);
   if (last.frames >= kMaxFrames) state.SkipWithError("the game did not reach its summary");
 }
 
