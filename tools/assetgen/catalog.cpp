@@ -148,8 +148,11 @@ std::vector<TextKey> buildTextKeys() {
         {"common.quit.text", 16, 220},
     };
     for (int i = 1; i <= 4; ++i) v.push_back({fmt("summary.text.%d", i), 20, 150});
-    for (int p = 1; p <= 7; ++p)
-        for (int l = 1; l <= 2; ++l) v.push_back({fmt("tutorial.text.%d.%d", p, l), 20, 480});
+    // The first line runs above the back and next buttons; the second passes between them.
+    for (int p = 1; p <= 7; ++p) {
+        v.push_back({fmt("tutorial.text.%d.1", p), 20, 460});
+        v.push_back({fmt("tutorial.text.%d.2", p), 20, 310});
+    }
     return v;
 }
 

@@ -1,0 +1,58 @@
+// Reading the generated resources the way the game finds them: search paths, PNG pixels,
+// atlas property lists.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace assets_test {
+
+/// The generated resource root.
+std::filesystem::path resourceRoot();
+
+/// The search paths the game sets on a large screen, then on a small one.
+const std::vector<std::string>& hdSearchPaths();
+/// Search paths of a small screen.
+const std::vector<std::string>& sdSearchPaths();
+
+/// The first existing file for `name` in each search path in order, then in the root itself;
+/// empty when none exists.
+std::filesystem::path resolve(const std::filesystem::path& root, const std::vector<std::string>& paths,
+                              const std::string& name);
+
+/// A decoded PNG as straight RGBA8.
+struct Pixels {
+    int width = 0;                     ///< pixels
+    int height = 0;                    ///< pixels
+    std::vector<unsigned char> rgba;   ///< row-major, 4 bytes a pixel
+    /// Alpha at (x, y).
+    unsigned char alpha(int x, int y) const { return rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3]; }
+};
+/// Decodes a PNG; width 0 when it cannot be read.
+Pixels readPng(const std::filesystem::path& file);
+
+/// One frame of an atlas property list.
+struct Frame {
+    int x = 0, y = 0, w = 0, h = 0;  ///< "frame" rectangle, texture pixels
+    bool rotated = false;            ///< "rotated"
+    std::string offset;              ///< "offset" as written
+    std::string sourceColorRect;     ///< "sourceColorRect" as written
+    std::string sourceSize;          ///< "sourceSize" as written
+};
+/// A parsed atlas property list.
+struct Plist {
+    bool ok = false;                      ///< parsed and has frames and metadata
+    std::map<std::string, Frame> frames;  ///< by frame name
+    int format = 0;                       ///< metadata "format"
+    std::string textureFileName;          ///< metadata "textureFileName"
+    int width = 0, height = 0;            ///< metadata "size"
+};
+/// Parses a property list file with tinyxml2.
+Plist readPlist(const std::filesystem::path& file);
+
+/// The whole file's bytes; empty when it cannot be read.
+std::vector<unsigned char> readBytes(const std::filesystem::path& file);
+
+}  // namespace assets_test

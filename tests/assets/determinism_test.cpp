@@ -1,0 +1,55 @@
+// Two generation runs, with different numbers of worker threads, write identical bytes, and
+// the build's own Resources/ matches them.
+#include "asset_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+#include <map>
+
+namespace fs = std::filesystem;
+using namespace assets_test;
+
+namespace {
+
+std::map<std::string, std::vector<unsigned char>> tree(const fs::path& root) {
+    std::map<std::string, std::vector<unsigned char>> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = readBytes(e.path());
+    return files;
+}
+
+fs::path freshDir(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("gloop-assets-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(dir);
+    return dir;
+}
+
+int runAssetgen(const fs::path& out, int jobs) {
+    const std::string cmd = std::string("\"") + ASSETGEN_PATH + "\" --out \"" + out.string() + "\" --font \"" +
+                            ASSETGEN_FONT + "\" --jobs " + std::to_string(jobs);
+    return std::system(cmd.c_str());
+}
+
+}  // namespace
+
+TEST(Determinism, TwoRunsWriteTheSameBytes) {
+    const fs::path a = freshDir("a"), b = freshDir("b");
+    ASSERT_EQ(runAssetgen(a, 1), 0);
+    ASSERT_EQ(runAssetgen(b, 4), 0);
+    const auto ta = tree(a), tb = tree(b);
+    ASSERT_FALSE(ta.empty());
+    ASSERT_EQ(ta.size(), tb.size());
+    for (const auto& [name, bytes] : ta) {
+        ASSERT_TRUE(tb.count(name)) << name;
+        EXPECT_TRUE(bytes == tb.at(name)) << name << " differs between runs";
+    }
+    // What the build generated is what the generator writes now.
+    for (const auto& [name, bytes] : ta) {
+        if (name.find('/') == std::string::npos) continue;  // the font is a plain copy
+        EXPECT_TRUE(readBytes(resourceRoot() / name) == bytes) << name << " in the build is stale";
+    }
+    fs::remove_all(a);
+    fs::remove_all(b);
+}

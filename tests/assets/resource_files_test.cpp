@@ -1,0 +1,77 @@
+// Every picture, sound, table and the font resolve under the names the game asks for, through
+// the search paths that start-up sets on small and large screens.
+#include "asset_files.h"
+#include "catalog.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace assets_test;
+
+namespace {
+
+// Pixels with any coverage at all: a picture that is fully transparent is a drawing fault.
+bool hasInk(const Pixels& px, int x0, int y0, int w, int h) {
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            if (px.alpha(x, y) > 16) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(ResourceFiles, EveryPictureFileResolvesInBothResolutionsAtItsSize) {
+    const fs::path root = resourceRoot();
+    int checked = 0;
+    for (const assetgen::ImageEntry& e : assetgen::images()) {
+        if (e.atlas != assetgen::Atlas::None) continue;
+        SCOPED_TRACE(e.name);
+        const fs::path hd = resolve(root, hdSearchPaths(), e.name);
+        const fs::path sd = resolve(root, sdSearchPaths(), e.name);
+        // A large screen must find the large artwork, not fall back to the small one.
+        ASSERT_EQ(hd, root / assetgen::kHdFolder / e.name);
+        ASSERT_EQ(sd, root / assetgen::kSdFolder / e.name);
+        const Pixels hdPx = readPng(hd), sdPx = readPng(sd);
+        ASSERT_GT(sdPx.width, 0) << "unreadable PNG";
+        ASSERT_GT(hdPx.width, 0) << "unreadable PNG";
+        EXPECT_EQ(sdPx.width, e.width);
+        EXPECT_EQ(sdPx.height, e.height);
+        EXPECT_EQ(hdPx.width, 2 * e.width);
+        EXPECT_EQ(hdPx.height, 2 * e.height);
+        EXPECT_TRUE(hasInk(sdPx, 0, 0, sdPx.width, sdPx.height)) << "nothing drawn";
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(ResourceFiles, PerLanguageTitleVariantsResolveByTheLanguageSuffixRule) {
+    // The language suffix goes before the first "." of the name.
+    auto withSuffix = [](const std::string& name, const std::string& suffix) {
+        return name.substr(0, name.find('.')) + suffix + name.substr(name.find('.'));
+    };
+    for (const char* suffix : {"", "_zh", "_zh-Hant"}) {
+        const std::string name = withSuffix("menu/menu_title.png", suffix);
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(resolve(resourceRoot(), hdSearchPaths(), name).empty());
+        EXPECT_FALSE(resolve(resourceRoot(), sdSearchPaths(), name).empty());
+    }
+    // The three titles carry different lettering.
+    const auto en = readBytes(resourceRoot() / "image/menu/menu_title.png");
+    EXPECT_NE(en, readBytes(resourceRoot() / "image/menu/menu_title_zh.png"));
+    EXPECT_NE(readBytes(resourceRoot() / "image/menu/menu_title_zh.png"),
+              readBytes(resourceRoot() / "image/menu/menu_title_zh-Hant.png"));
+}
+
+TEST(ResourceFiles, TablesSoundsAndFontResolveThroughEitherSearchOrder) {
+    std::vector<std::string> names = assetgen::textTables();
+    for (const assetgen::SoundEntry& s : assetgen::sounds()) names.push_back(s.name);
+    names.push_back(assetgen::kFontFile);
+    for (const auto* paths : {&hdSearchPaths(), &sdSearchPaths()})
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            const fs::path found = resolve(resourceRoot(), *paths, name);
+            ASSERT_FALSE(found.empty());
+            EXPECT_GT(fs::file_size(found), 0u);
+        }
+    EXPECT_GT(fs::file_size(resourceRoot() / assetgen::kFontLicenceFile), 100u) << "licence text beside the font";
+}
