@@ -417,4 +417,32 @@ TEST_F(GameRulesTest, PauseWorksDuringTheEndDelayButNotOnceTheSummaryIsComing) {
   EXPECT_EQ(before->getParent(), nullptr);
 }
 
+TEST_F(GameRulesTest, WholeTimedGameOfAimedThrowsNetsAndEndsInTheSummary) {
+  GloopScene* scene = startGame(kGameModeTimed);
+  const int coins = GloopUser::sharedUser()->coin;
+  int frames = 0;
+  bool holding = false;
+  // Release 9 points left of where the basket will be: the forward phase drifts the ball right.
+  auto aim = [&] { return scene->basket->getPositionX() - 9 + 10.0f * static_cast<float>(scene->basket->direction); };
+  while (!scene->summaryLayer && frames < 7000) {
+    if (holding) {
+      touch(TouchPhase::Ended, aim(), 120, 5);
+      holding = false;
+    } else if (!scene->paused) {
+      touch(TouchPhase::Began, aim(), 120, 5);
+      holding = scene->heldBall != nullptr;
+    }
+    stepFrames(1);
+    ++frames;
+  }
+  ASSERT_TRUE(scene->summaryLayer);
+  // 1.5 s ready, 90 s of play, the frame that finds the end, 1.5 s of end delay.
+  EXPECT_NEAR(frames, (1.5 + 90 + 1.5) * 60, 3);
+  EXPECT_GE(scene->popCount, 20);
+  EXPECT_GT(scene->score, scene->popCount);
+  EXPECT_EQ(GloopUser::sharedUser()->coin, coins + scene->popCount);
+  EXPECT_FALSE(logContains("Invalid spriteFrameName"));
+  EXPECT_FALSE(logContains("NO condition hit"));
+}
+
 }  // namespace
