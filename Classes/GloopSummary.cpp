@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <string>
+#include <vector>
 
 #include "GloopCommon.h"
 #include "GloopHost.h"
@@ -55,9 +56,16 @@ GloopSummary::GloopSummary(tagGameMode mode, int score, int elapsedSeconds, int 
                                             [this](stage::Ref*) { doMenu(); });
   auto* restart = stage::MenuItemImage::create("summary/summary_restart1.png", "summary/summary_restart2.png",
                                                [this](stage::Ref*) { doRestart(); });
-  home->setPosition(w / 2 - 100, h / 2 - 102);
-  restart->setPosition(w / 2 - 35, h / 2 - 102);
-  auto* menu = stage::Menu::createWithItems({home, restart});
+  std::vector<stage::MenuItem*> buttons;
+  if (home != nullptr) {
+    home->setPosition(w / 2 - 100, h / 2 - 102);
+    buttons.push_back(home);
+  }
+  if (restart != nullptr) {
+    restart->setPosition(w / 2 - 35, h / 2 - 102);
+    buttons.push_back(restart);
+  }
+  auto* menu = stage::Menu::createWithItems(buttons);
   menu->setPosition(0, 0);
   addChild(menu, 0);
 
@@ -66,6 +74,7 @@ GloopSummary::GloopSummary(tagGameMode mode, int score, int elapsedSeconds, int 
     const std::string key = "summary.text." + std::to_string(row + 1);
     stage::Label* caption =
         GloopCommon::addFont(language->getText(key), kFont, kFontSize, {w / 2 - 128, h / 2 + rowOffset(row)}, this, 0);
+    if (caption == nullptr) continue;
     caption->setAnchorPoint({0, 0.5f});
     if (row == 0) caption->setColor({255, 156, 0});
   }
@@ -95,7 +104,7 @@ void GloopSummary::showValue(int row, const std::string& text) {
   const stage::Size win = stage::Director::getInstance()->getWinSize();
   stage::Label* value =
       GloopCommon::addFont(text, kFont, kFontSize, {win.width / 2 + 128, win.height / 2 + rowOffset(row)}, this, 0);
-  value->setAnchorPoint({1, 0.5f});
+  if (value != nullptr) value->setAnchorPoint({1, 0.5f});
 }
 
 void GloopSummary::setScore() { showValue(0, std::to_string(score)); }

@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <string>
+#include <vector>
 
 #include "GloopCommon.h"
 #include "GloopLanguage.h"
@@ -53,9 +54,17 @@ GloopTutorial::GloopTutorial() {
                                                 [this](stage::Ref*) { doBack(); });
   nextItem = stage::MenuItemImage::create("tutorial/tutorial_next1.png", "tutorial/tutorial_next2.png",
                                           [this](stage::Ref*) { doNext(); });
-  backItem->setPosition(w / 2 - 198, h / 2 - 110);
-  nextItem->setPosition(w / 2 + 198, h / 2 - 110);
-  pageMenu = stage::Menu::createWithItems({backItem, nextItem});
+  // A button whose picture is missing is left out; the other still works.
+  std::vector<stage::MenuItem*> buttons;
+  if (backItem != nullptr) {
+    backItem->setPosition(w / 2 - 198, h / 2 - 110);
+    buttons.push_back(backItem);
+  }
+  if (nextItem != nullptr) {
+    nextItem->setPosition(w / 2 + 198, h / 2 - 110);
+    buttons.push_back(nextItem);
+  }
+  pageMenu = stage::Menu::createWithItems(buttons);
   pageMenu->setPosition(0, 0);
   addChild(pageMenu, 99);
 
@@ -67,8 +76,8 @@ GloopTutorial::GloopTutorial() {
 GloopTutorial::~GloopTutorial() = default;
 
 void GloopTutorial::showPageTexts() {
-  line1Label->setString(pageText(currentPage, 1));
-  line2Label->setString(pageText(currentPage, 2));
+  if (line1Label != nullptr) line1Label->setString(pageText(currentPage, 1));
+  if (line2Label != nullptr) line2Label->setString(pageText(currentPage, 2));
 }
 
 void GloopTutorial::doBack() {
@@ -85,11 +94,11 @@ void GloopTutorial::doNext() {
   showPageTexts();
 
   stage::AudioEngine::getInstance()->playEffect("sound/click.mp3");
-  if (currentPage == kPageCount) nextItem->setVisible(false);
+  if (currentPage == kPageCount && nextItem != nullptr) nextItem->setVisible(false);
 }
 
 void GloopTutorial::describe(Json::Value& fields) const {
   GloopRankLayer::describe(fields);
   fields["currentPage"] = currentPage;
-  fields["nextVisible"] = nextItem->isVisible();
+  fields["nextVisible"] = nextItem != nullptr && nextItem->isVisible();
 }

@@ -27,6 +27,7 @@
 #ifdef GLOOP_WITH_GAME
 #include "DesktopHost.h"
 #include "GameApp.h"
+#include "GloopHttp.h"
 #include "GloopUser.h"
 #include "stage/application.h"
 #endif
@@ -36,6 +37,7 @@ namespace {
 void installGame() {
 #ifdef GLOOP_WITH_GAME
   stage::SurfaceEntry::set(&GameApp::surfaceReady);
+  stage::RunnerCommands::add("postScore", &GloopHttp::runPostScoreCommand);
   stage::DumpSections::add("host", [] { return DesktopHost::instance().takeCalls(); });
   // The profile as the game holds it (unsaved coins included); null until the game launched,
   // so that a dump never makes the profile before its time.
