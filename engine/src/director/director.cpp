@@ -141,7 +141,9 @@ void Director::mainLoop(float dt) {
   }
   deltaTime_ = dt;
   if (pending_ != Pending::None) applyPending();
-  HttpClient::getInstance()->dispatchResponses();
+  // Only when something is on its way: an idle frame must not pay for the reply queue.
+  HttpClient* http = HttpClient::getInstance();
+  if (http->pendingCount() > 0) http->dispatchResponses();
   scheduler_.update(dt);
   actionManager_.update(dt);
   if (view_) {

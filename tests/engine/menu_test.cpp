@@ -1,0 +1,146 @@
+#include "stage/layer.h"
+#include "stage/menu.h"
+#include "stage/sprite.h"
+
+#include "engine_test.h"
+
+namespace stage::testing {
+namespace {
+
+// A game layer under the menu that takes all touches at once.
+class Field : public Layer {
+ public:
+  static Field* make() {
+    auto* f = new Field();
+    f->init();
+    f->setTouchEnabled(true);
+    f->autorelease();
+    return f;
+  }
+  void onTouchesBegan(const std::vector<Touch*>&, Event*) override { ++began; }
+  void onTouchesEnded(const std::vector<Touch*>&, Event*) override { ++ended; }
+  int began = 0;
+  int ended = 0;
+};
+
+class MenuTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    field_ = Field::make();
+    scene()->addChild(field_);
+    Texture* texture = makeTexture(40, 20, "button.png");
+    yes_ = makeItem(texture, "yes", Vec2(291, 140));
+    no_ = makeItem(texture, "no", Vec2(221, 140));
+    menu_ = Menu::createWithItems({yes_, no_});
+    menu_->setPosition(0, 0);
+    field_->addChild(menu_, 99);
+  }
+
+  MenuItemImage* makeItem(Texture* texture, const std::string& name, Vec2 at) {
+    MenuItemImage* item = MenuItemImage::createWithNodes(Sprite::createWithTexture(texture),
+                                                         Sprite::createWithTexture(texture), nullptr,
+                                                         [this, name](Ref*) { fired_.push_back(name); });
+    item->setPosition(at);
+    return item;
+  }
+
+  void press(Vec2 down, Vec2 up, bool cancel = false) {
+    platform().touch("began", down);
+    platform().touch("moved", up);
+    platform().touch(cancel ? "cancelled" : "ended", up);
+  }
+
+  Field* field_ = nullptr;
+  Menu* menu_ = nullptr;
+  MenuItemImage* yes_ = nullptr;
+  MenuItemImage* no_ = nullptr;
+  std::vector<std::string> fired_;
+};
+
+TEST_F(MenuTest, ReleaseInsideTheSameItemFiresAndSwallowsTheTouch) {
+  press(Vec2(291, 140), Vec2(300, 145));
+  EXPECT_EQ(fired_, (std::vector<std::string>{"yes"}));
+  EXPECT_EQ(field_->began, 0) << "the menu swallows the touches it claims";
+  EXPECT_EQ(field_->ended, 0);
+  EXPECT_FALSE(yes_->isSelected());
+}
+
+TEST_F(MenuTest, ReleaseOutsideOrOnAnotherItemOrCancelFiresNothing) {
+  press(Vec2(291, 140), Vec2(400, 300));  // dragged off
+  press(Vec2(291, 140), Vec2(221, 140));  // released on the other button
+  press(Vec2(291, 140), Vec2(291, 140), true);
+  EXPECT_TRUE(fired_.empty());
+  EXPECT_EQ(field_->began, 0);
+}
+
+TEST_F(MenuTest, HighlightFollowsTheFingerAndReturningInsideStillFires) {
+  platform().touch("began", Vec2(291, 140));
+  EXPECT_TRUE(yes_->isSelected());
+  EXPECT_TRUE(yes_->getSelectedImage()->isVisible());
+  EXPECT_FALSE(yes_->getNormalImage()->isVisible());
+  platform().touch("moved", Vec2(400, 300));
+  EXPECT_FALSE(yes_->isSelected());
+  EXPECT_TRUE(yes_->getNormalImage()->isVisible());
+  platform().touch("moved", Vec2(295, 141));
+  EXPECT_TRUE(yes_->isSelected());
+  platform().touch("ended", Vec2(295, 141));
+  EXPECT_EQ(fired_, (std::vector<std::string>{"yes"}));
+}
+
+TEST_F(MenuTest, HiddenDisabledOrUnderAHiddenAncestorTakesNoTouch) {
+  struct Case {
+    const char* what;
+    std::function<void()> apply, undo;
+  };
+  const std::vector<Case> cases = {
+      {"hidden item", [&] { yes_->setVisible(false); }, [&] { yes_->setVisible(true); }},
+      {"disabled item", [&] { yes_->setEnabled(false); }, [&] { yes_->setEnabled(true); }},
+      {"hidden menu", [&] { menu_->setVisible(false); }, [&] { menu_->setVisible(true); }},
+      {"hidden ancestor", [&] { field_->setVisible(false); }, [&] { field_->setVisible(true); }},
+  };
+  for (const Case& c : cases) {
+    const int before = field_->began;
+    c.apply();
+    press(Vec2(291, 140), Vec2(291, 140));
+    c.undo();
+    EXPECT_TRUE(fired_.empty()) << c.what;
+    EXPECT_EQ(field_->began, before + 1) << c.what << ": the touch goes on to the layer below";
+  }
+  press(Vec2(291, 140), Vec2(291, 140));
+  EXPECT_EQ(fired_, (std::vector<std::string>{"yes"}));
+}
+
+TEST_F(MenuTest, TouchOutsideEveryItemReachesTheLayerBelow) {
+  press(Vec2(100, 100), Vec2(100, 100));
+  EXPECT_EQ(field_->began, 1);
+  EXPECT_EQ(field_->ended, 1);
+  EXPECT_TRUE(fired_.empty());
+}
+
+TEST_F(MenuTest, CallbackThatRemovesItsOwnMenuIsSafe) {
+  no_->setCallback([&](Ref*) {
+    fired_.push_back("no");
+    menu_->removeFromParent();
+  });
+  press(Vec2(221, 140), Vec2(221, 140));
+  EXPECT_EQ(fired_, (std::vector<std::string>{"no"}));
+  EXPECT_EQ(field_->getChildrenCount(), 0u);
+  press(Vec2(221, 140), Vec2(221, 140));
+  EXPECT_EQ(fired_.size(), 1u);
+  EXPECT_EQ(field_->began, 1);
+}
+
+TEST_F(MenuTest, AlignmentLinesItemsUpAroundTheMenuOrigin) {
+  menu_->alignItemsHorizontallyWithPadding(10);
+  EXPECT_EQ(yes_->getPosition(), Vec2(-25, 0));
+  EXPECT_EQ(no_->getPosition(), Vec2(25, 0));
+  menu_->alignItemsVerticallyWithPadding(4);
+  EXPECT_EQ(yes_->getPosition(), Vec2(0, 12));
+  EXPECT_EQ(no_->getPosition(), Vec2(0, -12));
+  Menu* fresh = Menu::create();
+  EXPECT_EQ(fresh->getPosition(), Vec2(256, 160)) << "a menu starts at the centre of the design area";
+}
+
+}  // namespace
+}  // namespace stage::testing
