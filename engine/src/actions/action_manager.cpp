@@ -155,6 +155,9 @@ void ActionManager::update(float dt) {
     for (std::size_t i = 0; i < actionCount && !element->dead; ++i) {
       Action* action = element->actions[i];
       if (!action) continue;
+      // A step may remove its own target with cleanup (a sequence that ends by removing its
+      // node), which drops the action: it must live until its step returns.
+      const RefPtr<Action> stepping(action);
       action->step(dt);
       // The step may have stopped or removed it (or every action of the target).
       if (element->actions[i] != action) continue;
