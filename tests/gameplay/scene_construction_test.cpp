@@ -176,6 +176,11 @@ INSTANTIATE_TEST_SUITE_P(Frames, FloorHeightTest,
                                            std::make_pair(stage::Size(1536, 2048), 90.0f),
                                            std::make_pair(stage::Size(1024, 768), 90.0f),
                                            std::make_pair(stage::Size(1280, 720), 50.0f),
-                                           std::make_pair(stage::Size(1920, 1080), 50.0f)));
+                                           std::make_pair(stage::Size(1920, 1080), 50.0f)),
+                         [](const ::testing::TestParamInfo<std::pair<stage::Size, float>>& info) {
+                           const stage::Size frame = info.param.first;
+                           return std::to_string(static_cast<int>(frame.width)) + "x" +
+                                  std::to_string(static_cast<int>(frame.height));
+                         });
 
 }  // namespace
