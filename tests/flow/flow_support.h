@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "stage/director.h"
 #include "stage/label.h"
 #include "stage/node.h"
+#include "stage/scene.h"
 
 namespace flow {
 
@@ -52,6 +54,17 @@ inline stage::Label* labelAt(const stage::Node* parent, stage::Vec2 position) {
     if (label != nullptr && label->getPosition() == position) return label;
   }
   return nullptr;
+}
+
+/// Puts `scene` on stage in place of the running one (or as the first) and steps one frame.
+inline void show(stage::Scene* scene) {
+  stage::Director* director = stage::Director::getInstance();
+  if (director->getRunningScene() != nullptr) {
+    director->replaceScene(scene);
+  } else {
+    director->runWithScene(scene);
+  }
+  director->mainLoop(1.0f / 60);
 }
 
 /// The popup boards on `layer` (the board picture at the overlay z-order).

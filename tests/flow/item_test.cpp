@@ -25,7 +25,7 @@ class ItemScreenTest : public GameTest {
   /// Opens the item screen of `mode` on the profile `userJson` and forgets what opening did.
   GloopItem* open(tagGameMode mode, const std::string& userJson = "{}") {
     resetProfile(userJson);
-    runScene(GloopItem::sceneWithMode(mode));
+    flow::show(GloopItem::sceneWithMode(mode));
     takeAudio();
     clearLog();
     return runningLayerAs<GloopItem>();
@@ -166,6 +166,7 @@ TEST_F(ItemScreenTest, AFourthItemIsRefusedUntilOneIsGivenBack) {
   tapItem(3);
   ASSERT_EQ(user()->coin, 400);
   forgetProfileFile();
+  clearLog();
 
   tapItem(5);
   EXPECT_EQ(onlyPopupText(layer), text("common.cannotuse3.text"));
@@ -219,7 +220,7 @@ TEST_F(ItemScreenTest, CountersBelongToTheirMode) {
   tapItem(2);
   ASSERT_EQ(user()->mode1_item2, 3);
 
-  runScene(GloopItem::sceneWithMode(kGameModeSurvival));
+  flow::show(GloopItem::sceneWithMode(kGameModeSurvival));
   GloopItem* survival = runningLayerAs<GloopItem>();
   ASSERT_NE(survival, nullptr);
   EXPECT_FALSE(survival->isChosen(2));
@@ -268,7 +269,7 @@ TEST_F(ItemScreenTest, StartRunsTheGameOfTheModeWhichSpendsOneCharge) {
   EXPECT_EQ(readProfileFile()["mode2_item2"].asInt(), 2);
 
   // Back on the item screen the item is in use: shown with 2 games left, not refundable.
-  runScene(GloopItem::sceneWithMode(kGameModeSurvival));
+  flow::show(GloopItem::sceneWithMode(kGameModeSurvival));
   GloopItem* layer = runningLayerAs<GloopItem>();
   ASSERT_NE(layer, nullptr);
   EXPECT_TRUE(layer->isChosen(2));

@@ -9,6 +9,7 @@
 #include "GloopHttp.h"
 #include "GloopItem.h"
 #include "GloopUser.h"
+#include "flow/flow_support.h"
 #include "game_support/game_test.h"
 #include "test_support/loopback_http_server.h"
 #include "stage/director.h"
@@ -214,7 +215,7 @@ TEST_F(RankingTest, TheMainMenuRefreshesItsRanksOtherScreensStayAsTheyAre) {
   EXPECT_TRUE(logContains("Calling Gloop Menu setRank"));
   EXPECT_FALSE(logContains("Cannot find GloopRankLayer"));
 
-  runScene(GloopItem::sceneWithMode(kGameModeTimed));
+  flow::show(GloopItem::sceneWithMode(kGameModeTimed));
   postAnswered({200, R"({"status":"success","type":1,"rank":9})"});
   EXPECT_EQ(GloopUser::sharedUser()->mode1_rank, 9);
   EXPECT_FALSE(logContains("Calling Gloop Menu setRank"));
@@ -225,7 +226,7 @@ TEST_F(RankingTest, WithoutAScreenTheRankIsStillStored) {
   // A scene whose tag-0 child is a plain layer, not a screen.
   stage::Scene* scene = stage::Scene::create();
   scene->addChild(stage::Layer::create(), 0, 0);
-  runScene(scene);
+  flow::show(scene);
   postAnswered({200, R"({"status":"success","type":3,"rank":12})"});
   EXPECT_TRUE(logContains("Cannot find GloopRankLayer. Stopping setRank"));
   EXPECT_EQ(GloopUser::sharedUser()->mode3_rank, 12);

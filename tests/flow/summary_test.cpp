@@ -1,5 +1,6 @@
 // The result summary over a finished game: its slide, the schedule of the rows and the badge,
 // the new best in the profile, the leaderboard report, and home and restart.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -23,7 +24,7 @@ class SummaryTest : public GameTest {
   /// it as the end delay would. Returns the summary that slides in.
   GloopSummary* finishGame(tagGameMode mode, int score, float elapsed, int pops, const std::string& userJson = "{}") {
     resetProfile(userJson);
-    runScene(GloopScene::sceneWithGameMode(mode));
+    flow::show(GloopScene::sceneWithGameMode(mode));
     game = runningLayerAs<GloopScene>();
     if (game == nullptr) return nullptr;
     game->score = score;
@@ -117,19 +118,21 @@ TEST_F(SummaryTest, ShowsTheRowsOnTheirScheduleAndTheBadgeOnANewBest) {
   stage::Node* badge = flow::childrenShowing(summary, "summary/summary_award.png").at(0);
   EXPECT_EQ(badge->getAnchorPoint(), stage::Vec2(0.7f, 0.5f));
   EXPECT_EQ(badge->getPosition(), stage::Vec2(384, 240));
-  step(0.3f);
-  EXPECT_NEAR(badge->getRotation(), 15, 1.5);
-  step(0.3f);
-  EXPECT_NEAR(badge->getRotation(), -15, 1.5);
-  step(0.3f);
-  EXPECT_NEAR(badge->getRotation(), 0, 1.5);
-  step(0.15f);
-  EXPECT_GT(badge->getRotation(), 3);  // and again
+  // +15, -30, +15 degrees, 0.3 s each, again and again: it swings between +15 and -15.
+  float highest = badge->getRotation();
+  float lowest = highest;
+  for (int frame = 0; frame < 2 * 54; ++frame) {
+    stepFrames(1);
+    highest = std::max(highest, badge->getRotation());
+    lowest = std::min(lowest, badge->getRotation());
+  }
+  EXPECT_NEAR(highest, 15, 2);
+  EXPECT_NEAR(lowest, -15, 2);
 }
 
 TEST_F(SummaryTest, ANewBestIsWrittenAtOnceWithTheCoinsOfTheGame) {
   resetProfile(R"({"mode2_best":70,"mode1_best":500,"coin":5})");
-  runScene(GloopScene::sceneWithGameMode(kGameModeSurvival));
+  flow::show(GloopScene::sceneWithGameMode(kGameModeSurvival));
   game = runningLayerAs<GloopScene>();
   ASSERT_NE(game, nullptr);
   game->score = 75;

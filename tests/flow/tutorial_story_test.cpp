@@ -88,7 +88,7 @@ TEST_F(TutorialTest, PagesForwardFromTheMenuAndPopsBackToIt) {
 }
 
 TEST_F(TutorialTest, BackOnPageOneReturnsToThePausedGameWithItsPanel) {
-  runScene(GloopScene::sceneWithGameMode(kGameModeTimed));
+  flow::show(GloopScene::sceneWithGameMode(kGameModeTimed));
   auto* game = runningLayerAs<GloopScene>();
   ASSERT_NE(game, nullptr);
   step(1.6f);  // the ready popup
@@ -145,7 +145,7 @@ class StoryTest : public GameTest {
 };
 
 TEST_F(StoryTest, FourPanelsSlideInTurnsAndStackAtTheCentre) {
-  runScene(GloopStory::scene(kStoryType1));
+  flow::show(GloopStory::scene(kStoryType1));
   auto* story = runningLayerAs<GloopStory>();
   ASSERT_NE(story, nullptr);
   EXPECT_EQ(story->getChildrenCount(), 4u);
@@ -168,7 +168,7 @@ TEST_F(StoryTest, FourPanelsSlideInTurnsAndStackAtTheCentre) {
 }
 
 TEST_F(StoryTest, OtherTypesHaveThreePanelsInPlaceAfterFourSeconds) {
-  runScene(GloopStory::scene(kStoryType2));
+  flow::show(GloopStory::scene(kStoryType2));
   auto* story = runningLayerAs<GloopStory>();
   ASSERT_NE(story, nullptr);
   EXPECT_EQ(story->getChildrenCount(), 3u);
