@@ -443,6 +443,26 @@ TEST_F(GameRulesTest, WholeTimedGameOfAimedThrowsNetsAndEndsInTheSummary) {
   EXPECT_EQ(GloopUser::sharedUser()->coin, coins + scene->popCount);
   EXPECT_FALSE(logContains("Invalid spriteFrameName"));
   EXPECT_FALSE(logContains("NO condition hit"));
+  Json::Value summary;
+  scene->summaryLayer->describe(summary);
+  EXPECT_EQ(summary["score"].asInt(), scene->score);
+  EXPECT_EQ(summary["popCount"].asInt(), scene->popCount);
+  EXPECT_EQ(summary["elapsedSeconds"].asInt(), 91) << "the end delay counts as time played";
+}
+
+TEST_F(GameRulesTest, NetSwingsAndPullsTheBallToTheMiddle) {
+  GloopScene* scene = playGame(kGameModeTimed);
+  GloopBall* ball = scene->balls[0].get();
+  putInBasket(scene, ball);
+  ball->setPositionX(scene->basket->getPositionX() - 6);
+  stepFrames(1);
+  ASSERT_TRUE(ball->scored);
+  EXPECT_NEAR(ball->velocity.x, 60, 2) << "(basket x - ball x) x 10";
+  step(0.3f);
+  EXPECT_FALSE(shows(scene->net, "basketnet_1.png")) << "mid-swing";
+  step(0.35f);
+  EXPECT_TRUE(shows(scene->net, "basketnet_1.png"));
+  EXPECT_EQ(scene->net->numberOfRunningActions(), 0u);
 }
 
 }  // namespace
