@@ -197,7 +197,10 @@ TEST_P(MenuBallPauseTest, NextJumpStartsAfterTheDrawnRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, MenuBallPauseTest,
-                         ::testing::Values(PauseCase{0, 0}, PauseCase{7, 1}, PauseCase{3, 3}, PauseCase{4, 4}));
+                         ::testing::Values(PauseCase{0, 0}, PauseCase{7, 1}, PauseCase{3, 3}, PauseCase{4, 4}),
+                         [](const ::testing::TestParamInfo<PauseCase>& info) {
+                           return "draw" + std::to_string(info.param.draw);
+                         });
 
 TEST_F(MenuTest, ModeButtonsOpenTheItemScreenOfTheirMode) {
   struct Case {

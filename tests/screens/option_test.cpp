@@ -305,3 +305,14 @@ TEST_F(PausePanelTest, TutorialShowsOverThePausedGameAndComesBackToIt) {
   ASSERT_FALSE(ops.empty());
   EXPECT_EQ(ops.back(), "playBackgroundMusic sound/mode_sound.mp3");
 }
+
+// Any type but 0 builds the pause panel, but only type 1 clears the game's paused flag.
+TEST_F(PausePanelTest, OtherTypesBuildThePausePanelWithoutClearingThePause) {
+  startGame(kGameModeTimed);
+  GloopOption* other = GloopOption::create(static_cast<tagOptionType>(2), game_);
+  game_->addChild(other, 999);
+  EXPECT_EQ(other->musicItem->getPosition(), kMusic);
+  other->doBack();
+  EXPECT_EQ(other->getParent(), nullptr);
+  EXPECT_TRUE(game_->paused);
+}
