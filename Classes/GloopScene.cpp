@@ -147,12 +147,10 @@ GloopScene::GloopScene(tagGameMode mode) {
   place(basket, basketAt, this, 0);
   place(net, basketAt, this, kNetZ);
 
-  for (int i = 0; i < 8; ++i) {
-    scoreDigits[i] = stage::Sprite::createWithSpriteFrameName("golden_0.png");
-    coinDigits[i] = stage::Sprite::createWithSpriteFrameName("coin_0.png");
-    if (numberBatch == nullptr) continue;
-    if (scoreDigits[i] != nullptr) numberBatch->addChild(scoreDigits[i]);
-    if (coinDigits[i] != nullptr) numberBatch->addChild(coinDigits[i]);
+  // Digits live in the batch; without it the game goes on with no numbers.
+  for (int i = 0; numberBatch != nullptr && i < 8; ++i) {
+    scoreDigits[i] = place(stage::Sprite::createWithSpriteFrameName("golden_0.png"), Vec2(), numberBatch, 0);
+    coinDigits[i] = place(stage::Sprite::createWithSpriteFrameName("coin_0.png"), Vec2(), numberBatch, 0);
   }
 
   coinIcon = stage::Sprite::create("game/game_coin.png");
@@ -184,9 +182,9 @@ GloopScene::GloopScene(tagGameMode mode) {
     }
   } else {
     const float digitX[4] = {w - 155, w - 133, w - 95, w - 73};
-    for (int k = 0; k < 4; ++k) {
-      timeDigits[k] = stage::Sprite::createWithSpriteFrameName("golden_0.png");
-      if (numberBatch != nullptr) place(timeDigits[k], Vec2(digitX[k], h - 18), numberBatch, 0);
+    for (int k = 0; numberBatch != nullptr && k < 4; ++k) {
+      timeDigits[k] = place(stage::Sprite::createWithSpriteFrameName("golden_0.png"), Vec2(digitX[k], h - 18),
+                            numberBatch, 0);
     }
     updateTime();
     if (numberBatch != nullptr) {
