@@ -2,6 +2,7 @@
 
 #include "stage/font.h"
 #include "stage/label.h"
+#include "stage/null_renderer.h"
 #include "stage/sprite.h"
 #include "stage/sprite_batch.h"
 
@@ -79,6 +80,19 @@ TEST_F(LabelTest, HighDensityArtworkMeasuresTheSameInPoints) {
   EXPECT_NEAR(hd->getContentSize().width, normal->getContentSize().width, 1.5f);
   EXPECT_NEAR(hd->getContentSize().height, normal->getContentSize().height, 1.0f);
   EXPECT_FLOAT_EQ(hd->getFontSize(), 20);
+}
+
+TEST_F(LabelTest, DrawsOneQuadPerVisibleGlyph) {
+  NullRenderer renderer;
+  director()->setRenderer(&renderer);
+  Label* label = Label::create("Go !", kFont, 24);
+  scene()->addChild(label);
+  tick();
+  EXPECT_EQ(renderer.lastFrameStats().quads, 3) << "the space has no pixels";
+  label->setVisible(false);
+  tick();
+  EXPECT_EQ(renderer.lastFrameStats().quads, 0);
+  director()->setRenderer(nullptr);
 }
 
 TEST_F(LabelTest, MissingFontLeavesAnEmptyLabelThatStillWorks) {

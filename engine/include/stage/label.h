@@ -4,23 +4,21 @@
 #include <memory>
 #include <string>
 
+#include "stage/font.h"
 #include "stage/node.h"
 #include "stage/renderer.h"
 
 namespace stage {
 
-class Font;
-class Texture;
-
 /// One or more lines of UTF-8 text ("\n" breaks lines) in a TrueType font at a size in points.
 /// Anchor (0.5, 0.5). Content size = the laid-out text measured through FreeType: the widest
-/// line by the number of lines times the line height. Lines are centred. A font that cannot be
+/// line by the number of lines times the line height. Lines are centred. Glyphs come from the
+/// shared glyph atlas, so labels batch like sprites. A font that cannot be
 /// loaded leaves the label empty (size zero) with one log line; the label still works as a node.
 class Label : public Node {
  public:
   /// A label of `text` in `fontFile` at `fontSize` points; null for a size that is not positive.
   static Label* create(const std::string& text, const std::string& fontFile, float fontSize);
-  ~Label() override;
 
   /// Replaces the text and measures it again.
   void setString(const std::string& text);
@@ -40,14 +38,12 @@ class Label : public Node {
  private:
   Label() = default;
   void relayout();
-  void renderTexture();
 
   std::string text_;
   std::string fontFile_;
   float fontSize_ = 0;
   std::shared_ptr<Font> font_;  // opened at fontSize_ x content scale pixels
-  Texture* texture_ = nullptr;  // the text rasterised, made on first draw (retained)
-  bool textureDirty_ = true;
+  TextLayout layout_;           // in the font's pixels
   bool laidOut_ = false;
 };
 
