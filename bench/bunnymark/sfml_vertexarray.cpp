@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   image.create(bunnymark::kAtlasWidth, bunnymark::kAtlasHeight, atlas.data());
   sf::Texture texture;
   texture.loadFromImage(image);
+  texture.setSmooth(true);  // bilinear, as Gloop's renderer samples every texture
 
   bunnymark::World world(options.count);
   sf::VertexArray vertices(sf::Quads, static_cast<size_t>(options.count) * 4);

@@ -30,6 +30,9 @@ class Gles2Renderer : public Renderer {
 public:
   /// Quads one draw call can carry (16-bit indices: 4 vertices each).
   static constexpr int kMaxQuadsPerBatch = 16384;
+  /// Vertex buffers used in turn, one a frame, so that a frame never writes into the storage
+  /// a GPU may still be reading for the frames before it.
+  static constexpr int kVertexBufferRing = 3;
 
   Gles2Renderer();
   /// Frees its GL objects if its context is still current.
@@ -68,7 +71,13 @@ private:
   void releaseUnused();
 
   uint32_t program_ = 0;
-  uint32_t vertexBuffer_ = 0;
+  struct StreamBuffer {
+    uint32_t name = 0;
+    size_t capacity = 0;  // bytes allocated on the device
+  };
+  StreamBuffer ring_[kVertexBufferRing];
+  int ringIndex_ = 0;
+  size_t streamOffset_ = 0;  // bytes of this frame's buffer already used by earlier batches
   uint32_t indexBuffer_ = 0;
   int positionAttrib_ = -1;
   int texCoordAttrib_ = -1;

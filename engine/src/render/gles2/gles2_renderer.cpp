@@ -82,7 +82,9 @@ Gles2Renderer::~Gles2Renderer() {
     entry.second.texture->invalidateDeviceHandle();
   }
   if (program_) glDeleteProgram(program_);
-  if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
+  for (StreamBuffer& b : ring_) {
+    if (b.name) glDeleteBuffers(1, &b.name);
+  }
   if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
 }
 
@@ -130,13 +132,16 @@ bool Gles2Renderer::ensureDeviceObjects() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
                GL_STATIC_DRAW);
-  glGenBuffers(1, &vertexBuffer_);
+  for (StreamBuffer& b : ring_) {
+    glGenBuffers(1, &b.name);
+    b.capacity = 0;
+  }
   return true;
 }
 
 void Gles2Renderer::invalidateDeviceObjects() {
   program_ = 0;
-  vertexBuffer_ = 0;
+  for (StreamBuffer& b : ring_) b = StreamBuffer{};
   indexBuffer_ = 0;
   boundName_ = 0;
   blendSet_ = false;
@@ -220,7 +225,9 @@ void Gles2Renderer::beginFrame(const View& view) {
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_BLEND);
   blendSet_ = false;
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  ringIndex_ = (ringIndex_ + 1) % kVertexBufferRing;
+  streamOffset_ = 0;
+  glBindBuffer(GL_ARRAY_BUFFER, ring_[ringIndex_].name);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
   glEnableVertexAttribArray(positionAttrib_);
   glEnableVertexAttribArray(texCoordAttrib_);
@@ -257,15 +264,29 @@ void Gles2Renderer::flush() {
   }
   if (current_.drawCalls > 0 && batchName_ != lastDrawnName_) ++current_.textureSwitches;
   lastDrawnName_ = batchName_;
-  // Orphan the buffer and refill it: the driver may keep drawing from the old storage.
-  const GLsizeiptr bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex));
-  glBufferData(GL_ARRAY_BUFFER, bytes, vertices_.data(), GL_STREAM_DRAW);
+  // Each batch of a frame goes after the one before it in this frame's buffer: nothing a draw
+  // call of this frame reads is overwritten, and the storage is reused frame after frame
+  // instead of being allocated anew (which costs page faults on every frame).
+  StreamBuffer& buffer = ring_[ringIndex_];
+  const size_t bytes = vertices_.size() * sizeof(Vertex);
+  if (streamOffset_ + bytes > buffer.capacity) {
+    if (streamOffset_ > 0) {
+      // Full mid-frame: fresh storage (the old one stays alive for the draws already sent).
+      streamOffset_ = 0;
+    }
+    buffer.capacity = std::max(bytes, buffer.capacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.capacity), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(streamOffset_), static_cast<GLsizeiptr>(bytes),
+                  vertices_.data());
+  const size_t base = streamOffset_;
+  streamOffset_ += bytes;
   glVertexAttribPointer(positionAttrib_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(offsetof(Vertex, x)));
+                        reinterpret_cast<const void*>(base + offsetof(Vertex, x)));
   glVertexAttribPointer(texCoordAttrib_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(offsetof(Vertex, u)));
+                        reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
   glVertexAttribPointer(colorAttrib_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(offsetof(Vertex, r)));
+                        reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
   ++current_.drawCalls;
   vertices_.clear();
