@@ -43,7 +43,9 @@ int GloopFileSystem::rename(const char* from, const char* to) { return ::rename(
 int GloopFileSystem::unlink(const char* path) { return ::unlink(path); }
 
 bool GloopFileSystem::replaceFile(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".tmp";
+  // One temporary name per process: two programs sharing the writable directory (the player
+  // and a headless run) must not write into each other's temporary file.
+  const std::string temp = path + ".tmp." + std::to_string(getpid());
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     logFailure(temp, "open", errno);

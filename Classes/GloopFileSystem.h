@@ -2,7 +2,7 @@
 /// file.
 ///
 /// `replaceFile` never leaves a half-written file behind: it writes a temporary file beside the
-/// target, syncs it, renames it over the target and syncs the directory. Tests derive from the
+/// target (named after the target and the process), syncs it, renames it over the target and syncs the directory. Tests derive from the
 /// class to make any step fail or to stop the process at any step.
 #pragma once
 

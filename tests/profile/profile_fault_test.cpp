@@ -164,7 +164,7 @@ TEST_F(ProfileFaultTest, AFailedStepKeepsTheOldFileAndTheGameGoesOn) {
       EXPECT_NE(errors_[0].find(std::strerror(ENOSPC)), std::string::npos) << errors_[0];
     }
     EXPECT_EQ(user.coin, kNewCoins);  // the profile in memory is untouched
-    EXPECT_NE(access((path() + ".tmp").c_str(), F_OK), 0) << "temporary file left behind";
+    EXPECT_FALSE(temporaryFilesLeft());
     if (k <= renameAt) {
       EXPECT_FALSE(written);
       EXPECT_EQ(readFile(path()), oldText);

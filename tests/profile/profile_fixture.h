@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +122,17 @@ class ProfileTest : public ::testing::Test {
       if (line.find(needle) != std::string::npos) return true;
     }
     return false;
+  }
+
+  // Temporary files of a replacement that were not cleaned up.
+  bool temporaryFilesLeft() const {
+    DIR* dir = opendir(dir_.c_str());
+    bool found = false;
+    while (dirent* entry = dir ? readdir(dir) : nullptr) {
+      found = found || std::string(entry->d_name).rfind("user.json.tmp", 0) == 0;
+    }
+    if (dir) closedir(dir);
+    return found;
   }
 
   bool parseErrorReported() const {

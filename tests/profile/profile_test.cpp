@@ -108,7 +108,7 @@ TEST_F(ProfileTest, EveryFieldSurvivesARestart) {
   EXPECT_EQ(fieldsOf(restarted), fieldsOf(user));
   EXPECT_EQ(restarted.sinceDate, user.sinceDate);
   // No temporary file is left beside the profile.
-  EXPECT_NE(access((path() + ".tmp").c_str(), F_OK), 0);
+  EXPECT_FALSE(temporaryFilesLeft());
 }
 
 TEST_F(ProfileTest, LevelsKeepTheBestScore) {
