@@ -316,7 +316,8 @@ void GloopScene::showReady() {
 
 void GloopScene::removePopup(stage::Node* board) {
   if (board != nullptr) board->removeFromParentAndCleanup(true);
-  paused = false;
+  // Paused during the ready signal, the game waits for the pause layer's resume instead.
+  paused = pauseLayer && pauseLayer->getParent() != nullptr;
 }
 
 void GloopScene::onEnter() {

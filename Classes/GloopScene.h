@@ -67,7 +67,8 @@ class GloopScene : public GloopRankLayer {
   void addBall();
   /// Holds the game while the ready popup shows.
   void showReady();
-  /// The ready popup's end: removes the board and lets play start.
+  /// The ready popup's end: removes the board and lets play start (unless the pause layer is
+  /// open: then its resume does).
   void removePopup(stage::Node* board);
 
   /// Plays the game's music in a loop.

@@ -72,6 +72,19 @@ TEST_F(GameRulesTest, ReadyPopupHoldsTheGameForOneAndAHalfSeconds) {
   EXPECT_NE(scene->heldBall, nullptr);
 }
 
+TEST_F(GameRulesTest, PausedDuringTheReadySignalTheGameWaitsForResume) {
+  GloopScene* scene = startGame(kGameModeTimed);
+  step(0.5f);
+  scene->doMenu(nullptr);
+  step(1.5f);
+  EXPECT_EQ(popupsReading(scene, "common.ready.text"), 0);
+  EXPECT_TRUE(scene->paused) << "the pause panel is still open";
+  EXPECT_EQ(scene->elapsed, 0.0f);
+  scene->pauseLayer->doBack();
+  step(0.5f);
+  EXPECT_GT(scene->elapsed, 0.4f);
+}
+
 TEST_F(GameRulesTest, TouchGrabsTheFirstRestingBallAndLiftingThrowsIt) {
   GloopScene* scene = playGame(kGameModeTimed);
   GloopBall* first = firstResting(scene);
