@@ -1,13 +1,20 @@
 // The back key's quit confirmation, on the main menu and on the game with its pause panel.
 
+#include <functional>
+#include <string>
+
+#include "GloopItem.h"
 #include "GloopMenu.h"
 #include "GloopOption.h"
 #include "GloopRankLayer.h"
 #include "GloopScene.h"
+#include "GloopSummary.h"
+#include "GloopTutorial.h"
 #include "game_support/game_test.h"
 #include "stage/director.h"
 #include "stage/label.h"
 #include "stage/menu.h"
+#include "stage/scene.h"
 #include "stage/sprite.h"
 
 using stage::Director;
@@ -25,10 +32,21 @@ class QuitTest : public GameTest {
     return count;
   }
 
-  // Children of `layer` at the confirmation's z-order.
+  // Confirmation nodes among the children of `layer`: a picture, a menu of two buttons and a
+  // label at the confirmation's z-order (other nodes of a screen may share the z-order).
   static int quitNodes(const stage::Node* layer) {
     int count = 0;
-    for (const stage::Node* child : layer->getChildren()) count += child->getZOrder() == GloopRankLayer::kQuitZ ? 1 : 0;
+    for (const stage::Node* child : layer->getChildren()) {
+      if (child->getZOrder() != GloopRankLayer::kQuitZ) continue;
+      if (auto* menu = dynamic_cast<const stage::Menu*>(child)) {
+        auto* yes = menu->getChildrenCount() == 2 ? dynamic_cast<const stage::MenuItemImage*>(menu->getChildren()[0]) : nullptr;
+        count += yes != nullptr && yes->getNormalImage()->describeImage() == "option/option_yes1.png" ? 1 : 0;
+      } else if (auto* label = dynamic_cast<const stage::Label*>(child)) {
+        count += label->getFontSize() == 16 ? 1 : 0;
+      } else if (auto* sprite = dynamic_cast<const stage::Sprite*>(child)) {
+        count += sprite->describeImage() == "option/option_confirm.png" ? 1 : 0;
+      }
+    }
     return count;
   }
 
@@ -123,4 +141,51 @@ TEST_F(QuitTest, OnTheGameTheConfirmationPausesNothingAndLiesBeneathThePausePane
   pressBack();
   EXPECT_LT(game->quitBoard->getZOrder(), game->pauseLayer->getZOrder());
   EXPECT_EQ(game->pauseLayer->getParent(), game);
+}
+
+namespace {
+
+struct ScreenCase {
+  const char* name;
+  std::function<stage::Scene*()> make;
+};
+
+class EveryScreenTest : public QuitTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+}  // namespace
+
+// Every screen inherits the same confirmation.
+TEST_P(EveryScreenTest, BackShowsTheSameConfirmation) {
+  runScene(GetParam().make());
+  auto* screen = runningLayerAs<GloopRankLayer>();
+  ASSERT_NE(screen, nullptr);
+  takeHostCalls();
+  pressBack();
+  ASSERT_NE(screen->quitBoard, nullptr);
+  EXPECT_EQ(screen->quitBoard->getParent(), screen);
+  EXPECT_EQ(screen->quitBoard->getPosition(), stage::Vec2(256, 160));
+  EXPECT_EQ(quitNodes(screen), 3);
+  EXPECT_EQ(exitAds(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EveryScreenTest,
+                         ::testing::Values(ScreenCase{"menu", [] { return GloopMenu::scene(); }},
+                                           ScreenCase{"item", [] { return GloopItem::sceneWithMode(kGameModeTimed); }},
+                                           ScreenCase{"game", [] { return GloopScene::sceneWithGameMode(kGameModeSurvival); }},
+                                           ScreenCase{"tutorial", [] { return GloopTutorial::scene(); }}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+// The summary is a screen layer over the game: the back key reaches both, each builds its own
+// confirmation (the summary's above the game's) and the advertisement is asked for twice.
+TEST_F(QuitTest, OverTheSummaryBothLayersConfirm) {
+  runScene(GloopScene::sceneWithGameMode(kGameModeTimed));
+  auto* game = runningLayerAs<GloopScene>();
+  GloopSummary* summary = GloopSummary::create(kGameModeTimed, 120, 90, 12);
+  game->addChild(summary, 999);
+  stepFrames(1);
+  takeHostCalls();
+  pressBack();
+  EXPECT_EQ(quitNodes(game), 3);
+  EXPECT_EQ(quitNodes(summary), 3);
+  EXPECT_EQ(exitAds(), 2);
 }
