@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DesktopHost.h"
+#include "GloopCommon.h"
 #include "GloopLanguage.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
@@ -231,6 +232,29 @@ TEST_F(LanguageTableTest, SharedLanguageLoadsOnce) {
   writeTable("lang_en.json", R"({"k": "two"})");
   EXPECT_EQ(GloopLanguage::sharedLanguage(), first);
   EXPECT_EQ(first->getText("k"), "one");
+}
+
+TEST_F(LanguageTableTest, ImageVariantsAreUsedOnlyWhenTheyExist) {
+  ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/config/menu'").c_str()), 0);
+  writeTable("menu/menu_title_zh.png", "png");
+  writeTable("a_zh.b.png", "png");
+  struct Case {
+    const char* locale;
+    const char* name;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"zh_CN.UTF-8", "menu/menu_title.png", "menu/menu_title_zh.png"},
+      {"zh_CN.UTF-8", "a.b.png", "a_zh.b.png"},
+      {"zh_CN.UTF-8", "menu/other.png", "menu/other.png"},  // no variant on disk
+      {"zh_CN.UTF-8", "menu_title", "menu_title"},          // no dot: unchanged
+      {"zh_TW.UTF-8", "menu/menu_title.png", "menu/menu_title.png"},  // only the _zh variant exists
+      {"en_US.UTF-8", "menu/menu_title.png", "menu/menu_title.png"},
+  };
+  for (const Case& c : cases) {
+    setenv("LANG", c.locale, 1);
+    EXPECT_EQ(GloopCommon::getFileByLang(c.name), c.expected) << c.locale << " " << c.name;
+  }
 }
 
 }  // namespace
