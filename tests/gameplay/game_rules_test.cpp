@@ -478,4 +478,30 @@ TEST_F(GameRulesTest, NetSwingsAndPullsTheBallToTheMiddle) {
   EXPECT_EQ(scene->net->numberOfRunningActions(), 0u);
 }
 
+TEST_F(GameRulesTest, SurvivalGameLostByThreeMissedThrows) {
+  GloopScene* scene = playGame(kGameModeSurvival);
+  for (int miss = 1; miss <= 3; ++miss) {
+    SCOPED_TRACE(testing::Message() << "miss " << miss);
+    touch(TouchPhase::Began, 60, 120);
+    ASSERT_NE(scene->heldBall, nullptr);
+    touch(TouchPhase::Ended, 60, 120);  // far left of the basket's sweep
+    int frames = 0;
+    while (std::count(scene->heartOn.begin(), scene->heartOn.end(), true) > 3 - miss && frames < 300) {
+      stepFrames(1);
+      ++frames;
+    }
+    EXPECT_EQ(std::count(scene->heartOn.begin(), scene->heartOn.end(), true), 3 - miss);
+    EXPECT_TRUE(shows(scene->hearts[3 - miss], "no_heart.png"));
+    step(1.0f);  // the return phase brings the ball back to the front
+  }
+  EXPECT_GT(scene->endDelay, 0.0f);
+  EXPECT_EQ(scene->popCount, 0);
+  step(1.0f);
+  ASSERT_TRUE(scene->summaryLayer);
+  Json::Value summary;
+  scene->summaryLayer->describe(summary);
+  EXPECT_EQ(summary["gameMode"].asInt(), 1);
+  EXPECT_EQ(summary["score"].asInt(), 0);
+}
+
 }  // namespace
