@@ -19,8 +19,7 @@ class Node;
 /// front to back. Handlers may add or remove layers while an event is delivered.
 class TouchDispatcher {
  public:
-  TouchDispatcher();
-  ~TouchDispatcher();
+  TouchDispatcher() = default;
   TouchDispatcher(const TouchDispatcher&) = delete;
   TouchDispatcher& operator=(const TouchDispatcher&) = delete;
 
@@ -42,8 +41,6 @@ class TouchDispatcher {
   Touch* touchFor(int id) const;
 
   std::vector<RefPtr<Touch>> active_;
-  std::vector<RefPtr<Layer>> layers_;  // reused between events
-  std::vector<Touch*> batch_;          // reused between events
 };
 
 /// Collects the running layers under `root` front to back (the reverse of drawing order).

@@ -19,9 +19,6 @@ void collectLayersFrontToBack(Node* root, std::vector<RefPtr<Layer>>& out) {
   for (std::size_t i = firstFront; i > 0; --i) collectLayersFrontToBack(children[i - 1], out);
 }
 
-TouchDispatcher::TouchDispatcher() = default;
-TouchDispatcher::~TouchDispatcher() = default;
-
 Touch* TouchDispatcher::touchFor(int id) const {
   for (const RefPtr<Touch>& touch : active_) {
     if (touch->getId() == id) return touch.get();
@@ -76,12 +73,13 @@ void TouchDispatcher::dispatch(Event::Phase phase, std::size_t count, const int*
   Scene* scene = Director::getInstance()->getRunningScene();
   if (touches.empty() || !scene) return;
 
-  layers_.clear();
-  collectLayersFrontToBack(scene, layers_);
-  layers_.erase(std::remove_if(layers_.begin(), layers_.end(), [](const RefPtr<Layer>& l) { return !l->isTouchEnabled(); }),
-                layers_.end());
+  // Locals, not members: a handler may feed the dispatcher another event while this one runs.
+  std::vector<RefPtr<Layer>> layers;
+  collectLayersFrontToBack(scene, layers);
+  layers.erase(std::remove_if(layers.begin(), layers.end(), [](const RefPtr<Layer>& l) { return !l->isTouchEnabled(); }),
+               layers.end());
   std::vector<RefPtr<Layer>> targeted;
-  for (const RefPtr<Layer>& layer : layers_) {
+  for (const RefPtr<Layer>& layer : layers) {
     if (layer->getTouchMode() == TouchMode::OneByOne) targeted.push_back(layer);
   }
   std::stable_sort(targeted.begin(), targeted.end(), [](const RefPtr<Layer>& a, const RefPtr<Layer>& b) {
@@ -89,7 +87,7 @@ void TouchDispatcher::dispatch(Event::Phase phase, std::size_t count, const int*
   });
 
   Event event(phase);
-  batch_.clear();
+  std::vector<Touch*> remaining;
   for (const RefPtr<Touch>& touch : touches) {
     bool swallowed = false;
     for (const RefPtr<Layer>& layer : targeted) {
@@ -112,17 +110,17 @@ void TouchDispatcher::dispatch(Event::Phase phase, std::size_t count, const int*
         break;
       }
     }
-    if (!swallowed) batch_.push_back(touch.get());
+    if (!swallowed) remaining.push_back(touch.get());
   }
-  if (batch_.empty()) return;
-  for (const RefPtr<Layer>& layer : layers_) {
+  if (remaining.empty()) return;
+  for (const RefPtr<Layer>& layer : layers) {
     if (layer->getTouchMode() != TouchMode::AllAtOnce) continue;
     if (!layer->isRunning() || !layer->isTouchEnabled()) continue;
     switch (phase) {
-      case Event::Phase::Began: layer->onTouchesBegan(batch_, &event); break;
-      case Event::Phase::Moved: layer->onTouchesMoved(batch_, &event); break;
-      case Event::Phase::Ended: layer->onTouchesEnded(batch_, &event); break;
-      case Event::Phase::Cancelled: layer->onTouchesCancelled(batch_, &event); break;
+      case Event::Phase::Began: layer->onTouchesBegan(remaining, &event); break;
+      case Event::Phase::Moved: layer->onTouchesMoved(remaining, &event); break;
+      case Event::Phase::Ended: layer->onTouchesEnded(remaining, &event); break;
+      case Event::Phase::Cancelled: layer->onTouchesCancelled(remaining, &event); break;
     }
   }
 }
