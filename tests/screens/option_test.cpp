@@ -316,3 +316,48 @@ TEST_F(PausePanelTest, OtherTypesBuildThePausePanelWithoutClearingThePause) {
   EXPECT_EQ(other->getParent(), nullptr);
   EXPECT_TRUE(game_->paused);
 }
+
+namespace {
+
+// Log lines that tell of a picture, atlas frame, font or sound the game asked for in vain.
+int missingResourceLines(const std::vector<std::string>& lines) {
+  int count = 0;
+  for (const std::string& line : lines) {
+    for (const char* sign : {"no such file", "cannot load", "cannot read", "is not available", "Invalid spriteFrameName"}) {
+      if (line.find(sign) != std::string::npos) {
+        ADD_FAILURE() << line;
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+// Every picture, sound and font of the menu, the options panel, the pause panel, their dialogs
+// and the quit confirmation exists.
+TEST_F(OptionTest, EveryPanelFindsAllItsResources) {
+  launch();
+  auto* menu = runningLayerAs<GloopMenu>();
+  ASSERT_NE(menu, nullptr);
+  menu->doOption();
+  menu->optionLayer->doMusicToggle();
+  menu->optionLayer->doSoundToggle();
+  pressBack();
+
+  Director::getInstance()->replaceScene(GloopScene::sceneWithGameMode(kGameModeTimed));
+  stepFrames(1);
+  auto* game = runningLayerAs<GloopScene>();
+  ASSERT_NE(game, nullptr);
+  GloopOption* panel = GloopOption::create(kOptionTypePause, game);
+  game->addChild(panel, 999);
+  panel->doMusicToggle();
+  panel->doSoundToggle();
+  panel->doMenuConfirm();
+  panel->clearMenu();
+  panel->doRestartConfirm();
+  stepFrames(1);
+  EXPECT_EQ(missingResourceLines(logLines()), 0);
+}
