@@ -72,17 +72,14 @@ TEST(Sounds, TunesLoopWithoutAClickAtTheSeam) {
         ASSERT_EQ(d.channels, 2);
         const std::size_t frames = d.samples.size() / 2;
         ASSERT_GT(frames, 1000u);
-        // The typical step between neighbouring samples inside the tune.
-        double typical = 0;
-        for (std::size_t i = 1; i < frames; ++i) typical += std::fabs(d.samples[2 * i] - d.samples[2 * i - 2]);
-        typical /= double(frames - 1);
         for (int c = 0; c < 2; ++c) {
             const float first = d.samples[c], last = d.samples[2 * (frames - 1) + c];
-            // Played end to start, the jump across the seam is no bigger than an ordinary step,
-            // and both edges sit near zero for players that pad the seam with silence.
-            EXPECT_LT(std::fabs(last - first), std::max(4 * typical, 0.01));
-            EXPECT_LT(std::fabs(first), 0.03);
-            EXPECT_LT(std::fabs(last), 0.03);
+            // Both edges sit at silence (within the codec's own noise, about 0.006), so the jump
+            // from the last sample back to the first is inaudible, also for players that pad the
+            // seam with silence. A note cut off at the end leaves about 0.02 there.
+            EXPECT_LT(std::fabs(first), 0.012);
+            EXPECT_LT(std::fabs(last), 0.012);
+            EXPECT_LT(std::fabs(last - first), 0.015);
         }
     }
 }

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include "stage/file_utils.h"
+#include "stage/font.h"
+
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -51,16 +54,6 @@ protected:
     void TearDown() override {
         if (face_) FT_Done_Face(face_);
         if (lib_) FT_Done_FreeType(lib_);
-    }
-    // Width of a single line at a font size, in points (one point a pixel at design scale).
-    double width(const std::string& text, int size) {
-        FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(size));
-        double w = 0;
-        for (char32_t c : codepoints(text)) {
-            if (FT_Load_Char(face_, c, FT_LOAD_NO_HINTING) != 0) continue;
-            w += face_->glyph->advance.x / 64.0;
-        }
-        return w;
     }
     FT_Library lib_ = nullptr;
     FT_Face face_ = nullptr;
@@ -117,14 +110,21 @@ TEST_F(Font, HasAGlyphForEveryCharacterOfEveryTable) {
     for (char32_t c : needed) EXPECT_NE(FT_Get_Char_Index(face_, c), 0u) << "no glyph for U+" << std::hex << unsigned(c);
 }
 
-TEST_F(Font, EveryTextFitsTheLabelItIsShownOn) {
+TEST(TextTables, EveryTextFitsTheLabelItIsShownOn) {
+    // Measured by the engine's own font code, as its labels lay the text out.
+    stage::FileUtils::getInstance()->setResourceRoot(resourceRoot().string());
+    stage::FileUtils::getInstance()->setSearchPaths(sdSearchPaths());
     for (const std::string& table : assetgen::textTables()) {
         std::string errors;
         const Json::Value doc = readTable(table, &errors);
         ASSERT_TRUE(doc.isObject());
         for (const assetgen::TextKey& k : assetgen::textKeys()) {
+            auto font = stage::Font::load(assetgen::kFontFile, float(k.fontSize));
+            ASSERT_NE(font, nullptr);
             const std::string text = doc[k.key].asString();
-            EXPECT_LE(width(text, k.fontSize), k.maxWidth) << table << " " << k.key << ": \"" << text << "\" at " << k.fontSize;
+            const stage::Size size = font->measure(text);
+            EXPECT_LE(size.width, k.maxWidth) << table << " " << k.key << ": \"" << text << "\" at " << k.fontSize;
+            EXPECT_LE(size.height, font->lineHeight() + 0.5f) << "one line only: " << k.key;
         }
     }
 }

@@ -175,7 +175,7 @@ void drawItemBackground(Pen& pen) {
     // the five item cards (icons sit on the slots at their left)
     const double cards[5][2] = {{36, 80}, {36, 130}, {36, 180}, {246, 80}, {246, 130}};
     for (const auto& c : cards) {
-        drawCard(cr, c[0], c[1] - 23, 200, 46);
+        drawCard(cr, c[0], c[1] - 23, c[0] < 100 ? 202 : 226, 46);
         roundRect(cr, c[0] + 9, c[1] - 21, 42, 42, 8);
         setColor(cr, hex(0x0a0620, 0.45));
         cairo_fill(cr);
@@ -233,11 +233,7 @@ void drawTutorialBackground(Pen& pen) {
     roundRect(cr, 34, 206, 444, 32, 14);
     setColor(cr, hex(0x0a0620, 0.5));
     cairo_fill(cr);
-    for (int i = 0; i < 7; ++i) {  // page dots along the top
-        cairo_arc(cr, 220 + i * 12, 26, 3.5, 0, kTau);
-        setColor(cr, hex(0xffffff, 0.35));
-        cairo_fill(cr);
-    }
+    for (int i = 0; i < 3; ++i) drawSparkle(cr, 232 + i * 24, 24, i == 1 ? 7 : 5, hex(0xfff0a0));
     drawBall(pen, 40, 40, 16, 1);
     drawBall(pen, 472, 36, 13, 6);
 }
@@ -304,11 +300,24 @@ void addScreenArt(ArtBook& book) {
             book["menu/menu_button" + std::to_string(b) + "_" + std::to_string(s) + ".png"] =
                 [c = menuButtons[b - 1], pressed = s == 2](Pen& p) { drawPillButton(p, c, pressed); };
     book["menu/menu_option_background.png"] = [](Pen& p) {
-        roundRect(p.cr, 3, 3, p.w - 6, p.h - 6, 28);
-        fillVertical(p.cr, 0, p.h, hex(0x4a3fb0, 0.95), hex(0x241a66, 0.95));
-        strokePath(p.cr, 2.6, ink::outline);
-        roundRect(p.cr, 6.5, 6.5, p.w - 13, p.h - 13, 25);
-        strokePath(p.cr, 1.2, hex(0x9f95ff, 0.6));
+        // The panel rises from the options button, which stays visible through a round window
+        // in its foot (the button's centre is an eighth of the height above the bottom).
+        cairo_t* cr = p.cr;
+        const double bx = p.w / 2, by = p.h * (1 - 0.125), hole = 25.5;
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        roundRect(cr, 3, 3, p.w - 6, p.h - 6, 28);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, bx, by, hole, 0, 2 * M_PI);
+        fillVertical(cr, 0, p.h, hex(0x4a3fb0, 0.95), hex(0x241a66, 0.95));
+        cairo_new_path(cr);
+        roundRect(cr, 3, 3, p.w - 6, p.h - 6, 28);
+        strokePath(cr, 2.6, ink::outline);
+        roundRect(cr, 6.5, 6.5, p.w - 13, p.h - 13, 25);
+        strokePath(cr, 1.2, hex(0x9f95ff, 0.6));
+        cairo_arc(cr, bx, by, hole, 0, 2 * M_PI);
+        strokePath(cr, 2.2, ink::outline);
+        cairo_arc(cr, bx, by, hole + 2, 0, 2 * M_PI);
+        strokePath(cr, 1.2, hex(0xffd23f, 0.8));
     };
 
     // Shared icon buttons.
