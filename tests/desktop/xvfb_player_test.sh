@@ -3,10 +3,12 @@
 # clicks to design points as a device would (also after a resize that letterboxes), writes a
 # screenshot on F12, and on a close request runs the background handler and exits with 0.
 #
-#   xvfb_player_test.sh GLOOP CLOSE_WINDOW
+#   xvfb_player_test.sh GLOOP CLOSE_WINDOW [RESOURCES]
 set -euo pipefail
 gloop=$1
 close_window=$2
+# The game's generated resources when they were built (the player runs without them too).
+[ -n "${3:-}" ] && [ -d "$3" ] && export GLOOP_RESOURCES=$3
 for tool in Xvfb xdotool xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps installs it)"; exit 1; }
 done
