@@ -17,10 +17,15 @@ class Field : public Layer {
     f->autorelease();
     return f;
   }
-  void onTouchesBegan(const std::vector<Touch*>&, Event*) override { ++began; }
+  void onTouchesBegan(const std::vector<Touch*>& touches, Event*) override {
+    ++began;
+    lastIds.clear();
+    for (Touch* t : touches) lastIds.push_back(t->getId());
+  }
   void onTouchesEnded(const std::vector<Touch*>&, Event*) override { ++ended; }
   int began = 0;
   int ended = 0;
+  std::vector<int> lastIds;
 };
 
 class MenuTest : public EngineTest {
@@ -109,6 +114,19 @@ TEST_F(MenuTest, HiddenDisabledOrUnderAHiddenAncestorTakesNoTouch) {
   }
   press(Vec2(291, 140), Vec2(291, 140));
   EXPECT_EQ(fired_, (std::vector<std::string>{"yes"}));
+}
+
+TEST_F(MenuTest, OfTwoFingersInOneEventTheMenuSwallowsOnlyTheOneOnItsButton) {
+  const int ids[] = {1, 2};
+  const Vec2 onButton = view()->designToPixels(Vec2(291, 140));
+  const Vec2 elsewhere = view()->designToPixels(Vec2(60, 60));
+  const float xs[] = {onButton.x, elsewhere.x};
+  const float ys[] = {onButton.y, elsewhere.y};
+  view()->handleTouchesBegin(2, ids, xs, ys);
+  EXPECT_EQ(field_->lastIds, (std::vector<int>{2}));
+  view()->handleTouchesEnd(2, ids, xs, ys);
+  EXPECT_EQ(fired_, (std::vector<std::string>{"yes"}));
+  EXPECT_EQ(field_->ended, 1);
 }
 
 TEST_F(MenuTest, TouchOutsideEveryItemReachesTheLayerBelow) {
