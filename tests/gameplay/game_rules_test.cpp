@@ -246,12 +246,15 @@ TEST_F(GameRulesTest, AdditionBallIsAddedOnceAndDroppedEightSecondsAfterTheLast)
   step(7.9f);
   ASSERT_EQ(scene->balls.size(), 3u);
   const std::vector<stage::RefPtr<GloopBall>> before = scene->balls;
+  std::vector<stage::RefPtr<stage::Sprite>> shadows;
+  for (const auto& b : before) shadows.emplace_back(b->shadow);
   step(0.2f);
   ASSERT_EQ(scene->balls.size(), 2u);
-  for (const auto& b : before) {
-    const bool kept = std::any_of(scene->balls.begin(), scene->balls.end(), [&](const auto& k) { return k.get() == b.get(); });
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const GloopBall* b = before[i].get();
+    const bool kept = std::any_of(scene->balls.begin(), scene->balls.end(), [&](const auto& k) { return k.get() == b; });
     EXPECT_EQ(b->getParent() == scene, kept);
-    EXPECT_EQ(b->shadow->getParent() == scene, kept) << "a dropped ball takes its shadow along";
+    EXPECT_EQ(shadows[i]->getParent() == scene, kept) << "a dropped ball takes its shadow along";
   }
 }
 
