@@ -4,6 +4,7 @@
 
 #include "render_fixture.h"
 #include "stage/autorelease_pool.h"
+#include "stage/null_renderer.h"
 
 namespace rendertest {
 namespace {
@@ -119,28 +120,32 @@ struct BatchCase {
 
 TEST_F(Gles2RendererTest, ConsecutiveQuadsOfOneTextureAndBlendShareADrawCall) {
   const BatchCase cases[] = {
-      {"one texture", "AAAAAAAAAA", 1, 0},
-      {"alternating", "ABAB", 4, 3},
-      {"runs", "AABBBA", 3, 2},
-      {"blend change keeps the texture", "AAaaA", 3, 0},
-      {"single quad", "B", 1, 0},
+      {"one texture", "AAAAAAAAAA", 1, 1},
+      {"alternating", "ABAB", 4, 4},
+      {"runs", "AABBBA", 3, 3},
+      {"blend change keeps the texture", "AAaaA", 3, 1},
+      {"single quad", "B", 1, 1},
       {"empty frame", "", 0, 0},
   };
   auto view = viewFor(512, 320);
   auto a = solidTexture({255, 0, 0, 255});
   auto b = solidTexture({0, 255, 0, 255});
   stage::Gles2Renderer renderer;
+  // The headless dump counts with the null renderer: both must tell the same figures.
+  stage::NullRenderer counter;
   for (const BatchCase& c : cases) {
     SCOPED_TRACE(c.name);
-    renderer.beginFrame(*view);
-    int n = 0;
-    for (const char* p = c.pattern; *p; ++p, ++n) {
-      renderer.drawQuad(*p == 'B' ? *b : *a, rectQuad(float(n * 10), 0, 10, 10), *p == 'a' ? BlendMode::Additive : BlendMode::Alpha);
+    for (stage::Renderer* r : {static_cast<stage::Renderer*>(&renderer), static_cast<stage::Renderer*>(&counter)}) {
+      r->beginFrame(*view);
+      int n = 0;
+      for (const char* p = c.pattern; *p; ++p, ++n) {
+        r->drawQuad(*p == 'B' ? *b : *a, rectQuad(float(n * 10), 0, 10, 10), *p == 'a' ? BlendMode::Additive : BlendMode::Alpha);
+      }
+      r->endFrame();
+      EXPECT_EQ(r->lastFrameStats().drawCalls, c.drawCalls);
+      EXPECT_EQ(r->lastFrameStats().textureSwitches, c.textureSwitches);
+      EXPECT_EQ(r->lastFrameStats().quads, n);
     }
-    renderer.endFrame();
-    EXPECT_EQ(renderer.lastFrameStats().drawCalls, c.drawCalls);
-    EXPECT_EQ(renderer.lastFrameStats().textureSwitches, c.textureSwitches);
-    EXPECT_EQ(renderer.lastFrameStats().quads, n);
   }
 }
 

@@ -262,7 +262,9 @@ void Gles2Renderer::flush() {
     boundBlend_ = batchBlend_;
     blendSet_ = true;
   }
-  if (current_.drawCalls > 0 && batchName_ != lastDrawnName_) ++current_.textureSwitches;
+  // The first texture of a frame counts as a switch, as the null renderer counts it, so that
+  // the dump shows the same figures with and without real drawing.
+  if (current_.drawCalls == 0 || batchName_ != lastDrawnName_) ++current_.textureSwitches;
   lastDrawnName_ = batchName_;
   // Each batch of a frame goes after the one before it in this frame's buffer: nothing a draw
   // call of this frame reads is overwritten, and the storage is reused frame after frame
