@@ -307,3 +307,22 @@ TEST_F(MenuMusicTest, StartsLoopingWhenTheMenuComesOnStage) {
   EXPECT_EQ(last["file"].asString(), "sound/opening.mp3");
   EXPECT_TRUE(last["loop"].asBool());
 }
+
+// Cycles restart from the callback of the previous one; a minute of them keeps every ball
+// between its place and 20 points above it, on its column, and every shadow between 0.8 and 1
+// of its size.
+TEST_F(MenuTest, AMinuteOfJumpsDoesNotDrift) {
+  const std::vector<MenuBall*> balls = childrenOf<MenuBall>(menu_);
+  ASSERT_EQ(balls.size(), 7u);
+  const Vec2 places[] = {{256, 50}, {96, 140}, {146, 120}, {116, 60}, {416, 145}, {376, 110}, {401, 60}};
+  for (int frame = 0; frame < 60 * 60; ++frame) {
+    stepFrames(1);
+    for (size_t i = 0; i < balls.size(); ++i) {
+      const float y = balls[i]->getPositionY();
+      const float shadow = balls[i]->shadow->getScale();
+      ASSERT_TRUE(y >= places[i].y - 1e-3f && y <= places[i].y + 20 + 1e-3f) << i << " at frame " << frame;
+      ASSERT_NEAR(balls[i]->getPositionX(), places[i].x, 1e-3) << i << " at frame " << frame;
+      ASSERT_TRUE(shadow >= 0.8f - 1e-3f && shadow <= 1.0f + 1e-3f) << i << " at frame " << frame;
+    }
+  }
+}
