@@ -721,24 +721,36 @@ void drawNet(cairo_t* cr, double cx, double rimY, int frame, double k) {
         double y = rimY + t * sh.length + std::sin(a) * 5.0 * (1 - t * 0.5);
         return std::pair<double, double>(x * k + cx * (1 - k), (y - rimY) * k + rimY);
     };
+    // Two families of diagonal strings crossing into diamonds, closed by a ring at the bottom.
     auto mesh = [&] {
-        for (int row = 0; row < rows; ++row) {
-            for (int c = 0; c <= cols; ++c) {
-                double shift = (row % 2 == 0) ? 0.5 : -0.5;
-                auto a = node(row, c);
-                for (double dc : {shift, -shift}) {
-                    double nc = c + dc;
-                    if (nc < 0 || nc > cols) continue;
-                    auto b = node(row + 1, nc);
-                    cairo_move_to(cr, a.first, a.second);
-                    cairo_line_to(cr, b.first, b.second);
+        for (int family : {-1, 1})
+            for (int start = -rows; start <= cols + rows; ++start) {
+                bool drawing = false;
+                for (int row = 0; row <= rows; ++row) {
+                    double col = start + family * row * 0.8;
+                    if (col < 0 || col > cols) {
+                        drawing = false;
+                        continue;
+                    }
+                    auto p = node(row, col);
+                    if (drawing)
+                        cairo_line_to(cr, p.first, p.second);
+                    else
+                        cairo_move_to(cr, p.first, p.second);
+                    drawing = true;
                 }
             }
-        }
         for (int c = 0; c < cols; ++c) {  // bottom ring
             auto a = node(rows, c), b = node(rows, c + 1);
             cairo_move_to(cr, a.first, a.second);
             cairo_line_to(cr, b.first, b.second);
+        }
+        for (double side : {0.0, double(cols)}) {  // the outer strings along the sides
+            for (int row = 0; row < rows; ++row) {
+                auto a = node(row, side), b = node(row + 1, side);
+                cairo_move_to(cr, a.first, a.second);
+                cairo_line_to(cr, b.first, b.second);
+            }
         }
     };
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

@@ -232,12 +232,12 @@ Pcm compose(double bpm, const std::vector<Chord>& bars, const std::vector<std::v
         if (driving) {
             for (int e = 0; e < 8; ++e) {
                 double m = c.root + ((e % 2) ? 12 : 0);
-                loop.add(b0 + e * 0.5, 0.5 * spb + 0.08, 0.0, 0.34, bass(m, 0.5 * spb * 0.8));
+                loop.add(b0 + e * 0.5, 0.5 * spb + 0.08, 0.0, 0.3, bass(m, 0.5 * spb * 0.8));
             }
         } else {
             const double pattern[5][3] = {{0, 1, 0}, {1.5, 0.5, 0}, {2, 1, 0}, {3, 0.5, 12}, {3.5, 0.5, 7}};
             for (const auto& p : pattern)
-                loop.add(b0 + p[0], p[1] * spb + 0.08, 0.0, 0.38, bass(c.root + p[2], p[1] * spb * 0.85));
+                loop.add(b0 + p[0], p[1] * spb + 0.08, 0.0, 0.32, bass(c.root + p[2], p[1] * spb * 0.85));
         }
         // arpeggio
         const int arp[8] = {0, 1, 2, 1, 0, 2, 1, 2};
@@ -259,7 +259,7 @@ Pcm compose(double bpm, const std::vector<Chord>& bars, const std::vector<std::v
     }
     for (std::size_t bar = 0; bar < melody.size(); ++bar)
         for (const Note& n : melody[bar])
-            loop.add(4.0 * bar + n.beat, n.length * spb + 0.3, -0.1, 0.2, lead(n.midi, n.length * spb * 0.92));
+            loop.add(4.0 * bar + n.beat, n.length * spb + 0.3, -0.1, 0.27, lead(n.midi, n.length * spb * 0.92));
     return loop.finish();
 }
 
