@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "stage/log.h"
+
 namespace stage {
 
 /// Base of every reference-counted engine object.
@@ -18,8 +20,12 @@ class Ref {
   Ref& operator=(const Ref&) = delete;
   virtual ~Ref();
 
-  /// Takes one more reference.
-  void retain();
+  /// Takes one more reference (inline: the action manager and scheduler take one per entry
+  /// and frame).
+  void retain() {
+    STAGE_ASSERT(referenceCount_ > 0, "retain of an object that is being destroyed");
+    ++referenceCount_;
+  }
   /// Gives one reference back; the object is deleted when the last one goes.
   void release();
   /// Hands one reference to the current autorelease pool (released at the end of the frame).

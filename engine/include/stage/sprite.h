@@ -44,11 +44,17 @@ class Sprite : public Node {
   /// The texture of the frame shown (null when none).
   Texture* getTexture() const;
   /// Mirrors the picture left-right.
-  void setFlipX(bool flip) { flipX_ = flip; }
+  void setFlipX(bool flip) {
+    flipX_ = flip;
+    quadDirty_ = true;
+  }
   /// True when mirrored left-right.
   bool isFlipX() const { return flipX_; }
   /// Mirrors the picture top-bottom.
-  void setFlipY(bool flip) { flipY_ = flip; }
+  void setFlipY(bool flip) {
+    flipY_ = flip;
+    quadDirty_ = true;
+  }
   /// True when mirrored top-bottom.
   bool isFlipY() const { return flipY_; }
   /// How the picture blends (alpha by default).
@@ -56,13 +62,16 @@ class Sprite : public Node {
   /// How the picture blends.
   BlendMode getBlendMode() const { return blend_; }
 
+  void setContentSize(Size size) override;
+  void setOpacity(uint8_t opacity) override;
+  void setColor(Color3B color) override;
   void draw(Renderer& renderer, const AffineTransform& world) override;
   void describe(Json::Value& fields) const override;
   std::string describeImage() const override;
 
   /// The quad of the frame in the sprite's own points (the renderer's world transform not
   /// applied): what `draw` sends after transforming the corners.
-  Quad localQuad() const;
+  const Quad& localQuad() const;
 
  protected:
   Sprite() = default;
@@ -73,6 +82,8 @@ class Sprite : public Node {
   bool flipX_ = false;
   bool flipY_ = false;
   BlendMode blend_ = BlendMode::Alpha;
+  mutable Quad localQuad_;  // rebuilt when the frame, flips, size or tint change
+  mutable bool quadDirty_ = true;
 };
 
 }  // namespace stage

@@ -7,11 +7,6 @@ namespace stage {
 
 Ref::~Ref() = default;
 
-void Ref::retain() {
-  STAGE_ASSERT(referenceCount_ > 0, "retain of an object that is being destroyed");
-  ++referenceCount_;
-}
-
 void Ref::release() {
   STAGE_ASSERT(referenceCount_ > 0, "release of an object without references");
   if (referenceCount_ <= 0) return;  // a double release must not become a double delete

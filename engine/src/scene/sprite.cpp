@@ -76,7 +76,23 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
   frame->retain();
   if (frame_) frame_->release();
   frame_ = frame;
+  quadDirty_ = true;
   setContentSize(frame->getOriginalSize());
+}
+
+void Sprite::setContentSize(Size size) {
+  Node::setContentSize(size);
+  quadDirty_ = true;
+}
+
+void Sprite::setOpacity(uint8_t opacity) {
+  Node::setOpacity(opacity);
+  quadDirty_ = true;
+}
+
+void Sprite::setColor(Color3B color) {
+  Node::setColor(color);
+  quadDirty_ = true;
 }
 
 void Sprite::setSpriteFrame(const std::string& name) {
@@ -105,8 +121,11 @@ void Sprite::setTexture(Texture* texture) {
 
 Texture* Sprite::getTexture() const { return frame_ ? frame_->getTexture() : nullptr; }
 
-Quad Sprite::localQuad() const {
-  Quad quad;
+const Quad& Sprite::localQuad() const {
+  if (!quadDirty_) return localQuad_;
+  quadDirty_ = false;
+  Quad& quad = localQuad_;
+  quad = Quad();
   if (!frame_) return quad;
   const Size full = getContentSize();
   const Rect rect = frame_->getRect();  // trimmed area, points
