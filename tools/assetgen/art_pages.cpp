@@ -1,6 +1,7 @@
 #include "art.h"
 #include "parts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -220,11 +221,10 @@ void tutorialPage(Pen& pen, int page) {
     pageFrame(pen);
 }
 
-void storyPanel(Pen& pen, int story, int panel) {
+// The scene of a story panel, drawn on a 440 x 124 stage.
+void storyScene(Pen& pen, int story, int panel) {
     cairo_t* cr = pen.cr;
     const double W = pen.w, H = pen.h;
-    cairo_save(cr);
-    clipPage(pen);
     miniCourt(pen, H * 0.62, 300 + story * 10 + panel);
     const double floorY = H * 0.82;
     if (story == 1) {
@@ -308,7 +308,19 @@ void storyPanel(Pen& pen, int story, int panel) {
             break;
         }
     }
-    cairo_restore(cr);
+}
+
+// Panels differ in height; each shows its scene scaled to cover the panel, centred.
+void storyPanel(Pen& pen, int story, int panel) {
+    const double stageW = 440, stageH = 124;
+    const double k = std::max(pen.w / stageW, pen.h / stageH);
+    cairo_save(pen.cr);
+    clipPage(pen);
+    cairo_translate(pen.cr, (pen.w - stageW * k) / 2, (pen.h - stageH * k) / 2);
+    cairo_scale(pen.cr, k, k);
+    Pen stage{pen.cr, pen.fonts, stageW, stageH};
+    storyScene(stage, story, panel);
+    cairo_restore(pen.cr);
     pageFrame(pen);
 }
 

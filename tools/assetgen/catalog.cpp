@@ -112,9 +112,11 @@ std::vector<ImageEntry> buildImages() {
     button("tutorial/tutorial_back", 72, 44);
     button("tutorial/tutorial_next", 72, 44);
 
-    // Story panels: four for the first story, three for the second.
-    for (int n = 1; n <= 4; ++n) file(fmt("story/story%d_%d.png", 1, n), 440, 124);
-    for (int n = 1; n <= 3; ++n) file(fmt("story/story%d_%d.png", 2, n), 440, 144);
+    // Story panels: four for the first story, three for the second. Their heights make the
+    // panels, stopped in their column, stand one above the other with a 4-point gutter.
+    const int story1[4] = {66, 116, 142, 77}, story2[3] = {140, 141, 147};
+    for (int n = 1; n <= 4; ++n) file(fmt("story/story%d_%d.png", 1, n), 440, story1[n - 1]);
+    for (int n = 1; n <= 3; ++n) file(fmt("story/story%d_%d.png", 2, n), 440, story2[n - 1]);
     return v;
 }
 

@@ -243,11 +243,8 @@ void writeContactSheet(const fs::path& file, const std::string& font) {
                     cairo_fill(cr);
                 }
             SurfaceRef img(render(book.at(t.e->name), t.e->width, t.e->height, t.scale, fonts));
-            cairo_save(cr);
-            cairo_scale(cr, 1.0, 1.0);
             cairo_set_source_surface(cr, img.s, t.x, t.y);
             cairo_paint(cr);
-            cairo_restore(cr);
             std::string label = fs::path(t.e->name).filename().string();
             double lw = 0, lh = 0;
             measure(pen, label, cap.size, lw, lh);

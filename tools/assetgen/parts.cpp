@@ -563,9 +563,6 @@ void drawGlyph(Pen& pen, Glyph g, double cx, double cy, double size, Color fill)
         strokePath(cr, s * 0.14, ink::outline);
         break;
     }
-    case Glyph::Coin:
-        drawCoin(cr, cx, cy, s * 0.9);
-        break;
     }
     cairo_restore(cr);
 }

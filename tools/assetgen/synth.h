@@ -15,8 +15,6 @@ struct Pcm {
 
     /// Number of sample frames.
     std::size_t frames() const { return samples.size() / static_cast<std::size_t>(channels); }
-    /// Length in seconds.
-    double seconds() const { return double(frames()) / rate; }
 };
 
 /// A mono buffer of `seconds` at `rate`, silent.
