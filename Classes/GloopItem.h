@@ -81,6 +81,6 @@ class GloopItem : public GloopRankLayer {
 
   stage::SpriteBatchNode* batch = nullptr;
   std::array<ItemSlot, kItemCount> slots{};
-  tagGameMode mode;
+  tagGameMode mode = kGameModeTimed;
   stage::Label* coinLabel = nullptr;
 };

@@ -45,7 +45,7 @@ class GloopSummary : public GloopRankLayer {
   /// Plays the row sound and adds the value label of row `row` (0 to 3) with `text`.
   void showValue(int row, const std::string& text);
 
-  tagGameMode gameMode;
+  tagGameMode gameMode = kGameModeTimed;
   int popCount = 0;
   int score = 0;
   int elapsedSeconds = 0;

@@ -406,8 +406,10 @@ TEST_F(EndToEndTest, PostScoreCommandReachesTheRankingServer) {
   runner->send(post);
   ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
 
+  // The reply is delivered on the game thread, in some frame after it arrived.
   Json::Value dump;
-  for (int frame = 0; frame < 600; ++frame) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
     runner->tick(1);
     dump = look();
     if (dump["profile"]["mode2_rank"].asInt() == 15) break;
