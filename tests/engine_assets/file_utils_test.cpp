@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <cstdlib>
 #include <map>
 
@@ -185,7 +186,7 @@ TEST_F(FileUtilsTest, EnvironmentRootBeatsTheBuiltInDefaultButNotAnExplicitRoot)
   EnvironmentGuard env;
   env.set("GLOOP_RESOURCES", nullptr);
   files->reset();
-  EXPECT_EQ(files->getResourceRoot(), "Resources/");
+  EXPECT_EQ(files->getResourceRoot(), (std::filesystem::current_path() / "Resources/").string());
   files->setDefaultResourceRoot(dir.at("imagehd"));
   EXPECT_EQ(files->fullPathForFilename("both.png"), dir.at("imagehd/both.png"));
 }

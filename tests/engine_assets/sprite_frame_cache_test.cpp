@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <filesystem>
 #include <cmath>
 
 #include "fixture_files.h"
@@ -154,6 +155,21 @@ TEST_F(SpriteFrameCacheTest, TheTextureComesFromThePlistsOwnFolder) {
   dir.write("imagehd/game/atlas.png", fixture::encodePng(other));
   dir.write("image/game/atlas.plist", plist(frame2("plain.png", "{{0,0},{3,2}}", false)));
   ASSERT_TRUE(frames->addSpriteFramesWithFile("game/atlas.plist"));
+  EXPECT_EQ(frames->getSpriteFrameByName("plain.png")->getTexture()->getPath(), dir.at("image/game/atlas.png"));
+}
+
+TEST_F(SpriteFrameCacheTest, ARelativeResourceRootStillFindsTheAtlasTexture) {
+  // `gloop --resources build/Resources` gives a relative root; the texture path made from the
+  // plist's own folder must not get the root put in front of it a second time.
+  dir.write("image/game/atlas.png", atlasPng);
+  dir.write("image/game/atlas.plist", plist(frame2("plain.png", "{{0,0},{3,2}}", false)));
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::path(dir.path()).parent_path());
+  files->setResourceRoot(std::filesystem::path(dir.path()).filename().string());
+  bool loaded = frames->addSpriteFramesWithFile("game/atlas.plist");
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(loaded);
+  ASSERT_NE(frames->getSpriteFrameByName("plain.png"), nullptr);
   EXPECT_EQ(frames->getSpriteFrameByName("plain.png")->getTexture()->getPath(), dir.at("image/game/atlas.png"));
 }
 

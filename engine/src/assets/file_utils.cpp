@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "stage/log.h"
 
@@ -18,6 +19,16 @@ std::string withTrailingSlash(std::string dir) {
 }
 
 bool isAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+// The root is kept absolute: full paths handed out are then absolute too, and a caller that passes
+// one back (an atlas naming its texture beside it) gets it through unchanged instead of having the
+// root put in front a second time.
+std::string absoluteRoot(const std::string& dir) {
+  if (dir.empty() || isAbsolute(dir)) return withTrailingSlash(dir);
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+  return withTrailingSlash(error ? dir : absolute.lexically_normal().string());
+}
 
 bool isRegularFile(const std::string& path) {
   struct stat st {};
@@ -68,9 +79,9 @@ FileUtils* FileUtils::getInstance() {
 FileUtils::FileUtils() { reset(); }
 
 void FileUtils::reset() {
-  resourceRoot_ = withTrailingSlash(environment("GLOOP_RESOURCES"));
+  resourceRoot_ = absoluteRoot(environment("GLOOP_RESOURCES"));
   rootFromEnvironment_ = !resourceRoot_.empty();
-  if (!rootFromEnvironment_) resourceRoot_ = "Resources/";
+  if (!rootFromEnvironment_) resourceRoot_ = absoluteRoot("Resources");
   searchPaths_.clear();
   fullPathCache_.clear();
   writablePath_ = defaultWritablePath();
@@ -78,7 +89,7 @@ void FileUtils::reset() {
 }
 
 void FileUtils::setResourceRoot(const std::string& dir) {
-  resourceRoot_ = withTrailingSlash(dir.empty() ? std::string("Resources") : dir);
+  resourceRoot_ = absoluteRoot(dir.empty() ? std::string("Resources") : dir);
   purgeCachedEntries();
 }
 
