@@ -1,3 +1,4 @@
+#include "stage/autorelease_pool.h"
 #include "stage/layer.h"
 #include "stage/view.h"
 
@@ -41,6 +42,7 @@ class ShowAllTest : public ::testing::TestWithParam<FrameCase> {};
 TEST_P(ShowAllTest, ViewportIsCentredAndUniformlyScaled) {
   const FrameCase c = GetParam();
   RefPtr<View> view(View::create());
+  AutoreleasePool::current().drain();  // no director steps here: the pointer is the only owner
   view->setFrameSize(static_cast<float>(c.width), static_cast<float>(c.height));
   view->setDesignResolutionSize(512, 320, ResolutionPolicy::ShowAll);
   EXPECT_FLOAT_EQ(view->getScaleX(), c.scale);
