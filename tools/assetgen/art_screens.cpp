@@ -25,43 +25,53 @@ std::vector<std::string> characters(const std::string& text) {
 
 // Bouncy title lettering: every character in its own colour, bobbing up and down, with a thick
 // dark outline and a white inner rim.
-void bubbleTitle(Pen& pen, const std::string& text, double size, double cx, double cy) {
+void bubbleTitle(Pen& pen, const std::string& text, double size, double cx, double cy, double maxWidth) {
     const Color colors[] = {ink::orange, ink::yellow, ink::teal, ink::pink, hex(0x8fe04a), ink::sky};
     std::vector<std::string> chars = characters(text);
+    auto layoutWidth = [&](double sz, std::vector<double>* widths) {
+        double total = 0;
+        for (const std::string& ch : chars) {
+            double w = ch == " " ? sz * 0.3 : advance(pen, ch, sz);
+            if (widths) widths->push_back(w);
+            total += w + sz * 0.04;
+        }
+        return total - sz * 0.04;
+    };
+    // Shrink to fit, outline included.
+    double total = layoutWidth(size, nullptr);
+    if (total + size * 0.25 > maxWidth) size *= maxWidth / (total + size * 0.25);
     std::vector<double> widths;
-    double total = 0, gap = size * 0.04;
-    for (const std::string& ch : chars) {
-        double w = ch == " " ? size * 0.3 : advance(pen, ch, size);
-        widths.push_back(w);
-        total += w + gap;
-    }
-    total -= gap;
+    total = layoutWidth(size, &widths);
+    const double gap = size * 0.04;
+    // One baseline for the whole title, so every letter sits on it whatever its shape.
+    const TextBox box = measure(pen, text, size);
+    const double baseline = cy - box.top - box.height / 2;
     double x = cx - total / 2;
     int k = 0;
     for (size_t i = 0; i < chars.size(); ++i) {
         if (chars[i] != " ") {
-            double bob = (k % 2 == 0 ? -1 : 1) * size * 0.05;
+            double bob = (k % 2 == 0 ? -1 : 1) * size * 0.04;
             Color c = colors[k % 6];
-            double lx = x + widths[i] / 2, ly = cy + bob;
+            const double y = baseline + bob;
             TextStyle back;
             back.size = size;
             back.fill = ink::outline;
             back.outline = ink::outline;
             back.outlineWidth = size * 0.11;
             back.shadow = size * 0.06;
-            letter(pen, chars[i], lx, ly, back);
+            letterAt(pen, chars[i], x, y, back);
             TextStyle rim;
             rim.size = size;
             rim.fill = ink::cream;
             rim.outline = ink::cream;
             rim.outlineWidth = size * 0.045;
-            letter(pen, chars[i], lx, ly, rim);
+            letterAt(pen, chars[i], x, y, rim);
             TextStyle face;
             face.size = size;
             face.fill = mix(c, hex(0xffffff), 0.45);
             face.fill2 = mix(c, hex(0x000000), 0.15);
             face.bold = size * 0.02;
-            letter(pen, chars[i], lx, ly, face);
+            letterAt(pen, chars[i], x, y, face);
             ++k;
         }
         x += widths[i] + gap;
@@ -74,7 +84,7 @@ void drawTitle(Pen& pen, const std::string& text, double size) {
     drawBall(pen, pen.w - 26, 22, 16, 1);
     drawSparkle(cr, 18, 16, 7, hex(0xfff0a0));
     drawSparkle(cr, pen.w - 48, pen.h - 12, 5, hex(0xffffff));
-    bubbleTitle(pen, text, size, pen.w / 2 - 6, pen.h / 2 + 2);
+    bubbleTitle(pen, text, size, pen.w / 2 - 8, pen.h / 2 + 1, pen.w - 44);
 }
 
 void drawMenuBackground(Pen& pen) {
@@ -288,7 +298,7 @@ void drawRosette(Pen& pen) {
 void addScreenArt(ArtBook& book) {
     // Main menu.
     book["menu/menu_background.png"] = drawMenuBackground;
-    book["menu/menu_title.png"] = [](Pen& p) { drawTitle(p, "Gloop Hoops", 42); };
+    book["menu/menu_title.png"] = [](Pen& p) { drawTitle(p, "GLOOP HOOPS", 40); };
     book["menu/menu_title_zh.png"] = [](Pen& p) { drawTitle(p, "咕噜投篮", 48); };
     book["menu/menu_title_zh-Hant.png"] = [](Pen& p) { drawTitle(p, "咕嚕投籃", 48); };
     for (int i = 1; i <= 7; ++i)

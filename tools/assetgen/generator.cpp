@@ -227,9 +227,7 @@ void writeContactSheet(const fs::path& file, const std::string& font) {
         head.size = 14;
         head.fill = hex(0xffd23f);
         for (const auto& [hy, text] : headers) {
-            double w = 0, h = 0;
-            measure(pen, text, head.size, w, h);
-            letter(pen, text, gap + w / 2, hy + 8, head);
+            letter(pen, text, gap + measure(pen, text, head.size).width / 2, hy + 8, head);
         }
         TextStyle cap;
         cap.size = 8;
@@ -246,9 +244,7 @@ void writeContactSheet(const fs::path& file, const std::string& font) {
             cairo_set_source_surface(cr, img.s, t.x, t.y);
             cairo_paint(cr);
             std::string label = fs::path(t.e->name).filename().string();
-            double lw = 0, lh = 0;
-            measure(pen, label, cap.size, lw, lh);
-            letter(pen, label, t.x + lw / 2, t.y + h + 6, cap);
+            letter(pen, label, t.x + measure(pen, label, cap.size).width / 2, t.y + h + 6, cap);
         }
     };
     SurfaceRef out(render(sheet, int(sheetW), int(std::ceil(sheetH)), 1.0, fonts));

@@ -166,12 +166,11 @@ void selectFont(Pen& pen, double size) {
 
 }  // namespace
 
-void measure(Pen& pen, const std::string& text, double size, double& w, double& h) {
+TextBox measure(Pen& pen, const std::string& text, double size) {
     selectFont(pen, size);
     cairo_text_extents_t e;
     cairo_text_extents(pen.cr, text.c_str(), &e);
-    w = e.width;
-    h = e.height;
+    return {e.x_bearing, e.y_bearing, e.width, e.height};
 }
 
 double advance(Pen& pen, const std::string& text, double size) {
@@ -181,15 +180,12 @@ double advance(Pen& pen, const std::string& text, double size) {
     return e.x_advance;
 }
 
-double letter(Pen& pen, const std::string& text, double cx, double cy, const TextStyle& style) {
+double letterAt(Pen& pen, const std::string& text, double x, double y, const TextStyle& style) {
     cairo_t* cr = pen.cr;
     cairo_save(cr);
     selectFont(pen, style.size);
     cairo_text_extents_t e;
     cairo_text_extents(cr, text.c_str(), &e);
-    double x = cx - e.width / 2 - e.x_bearing;
-    double y = cy - e.height / 2 - e.y_bearing;
-
     auto path = [&](double dx, double dy) {
         cairo_new_path(cr);
         cairo_move_to(cr, x + dx, y + dy);
@@ -212,7 +208,8 @@ double letter(Pen& pen, const std::string& text, double cx, double cy, const Tex
     }
     path(0, 0);
     if (style.fill2.a > 0) {
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - e.height / 2, 0, cy + e.height / 2);
+        double top = y + e.y_bearing;
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, top, 0, top + e.height);
         cairo_pattern_add_color_stop_rgba(p, 0, style.fill.r, style.fill.g, style.fill.b, style.fill.a);
         cairo_pattern_add_color_stop_rgba(p, 1, style.fill2.r, style.fill2.g, style.fill2.b, style.fill2.a);
         cairo_set_source(cr, p);
@@ -227,6 +224,14 @@ double letter(Pen& pen, const std::string& text, double cx, double cy, const Tex
     }
     cairo_fill(cr);
     cairo_restore(cr);
+    return e.x_advance;
+}
+
+double letter(Pen& pen, const std::string& text, double cx, double cy, const TextStyle& style) {
+    selectFont(pen, style.size);
+    cairo_text_extents_t e;
+    cairo_text_extents(pen.cr, text.c_str(), &e);
+    letterAt(pen, text, cx - e.width / 2 - e.x_bearing, cy - e.height / 2 - e.y_bearing, style);
     return e.width;
 }
 

@@ -85,12 +85,21 @@ struct TextStyle {
     double shadow = 0;            ///< drop shadow offset in points, 0 for none
 };
 
+/// Draws UTF-8 text with its pen origin at (x, baseline); returns its advance.
+double letterAt(Pen& pen, const std::string& text, double x, double baseline, const TextStyle& style);
 /// Draws UTF-8 text centred on (cx, cy) (the visual middle of the ink) and returns its width.
 double letter(Pen& pen, const std::string& text, double cx, double cy, const TextStyle& style);
 /// How far the pen moves after text at a size (its advance), in points.
 double advance(Pen& pen, const std::string& text, double size);
-/// The ink extents of text at a size: width and height.
-void measure(Pen& pen, const std::string& text, double size, double& w, double& h);
+/// Where text's ink lies relative to its pen origin on the baseline (y downwards).
+struct TextBox {
+    double left = 0;     ///< ink's left edge from the origin
+    double top = 0;      ///< ink's top from the baseline (negative: above it)
+    double width = 0;    ///< ink width
+    double height = 0;   ///< ink height
+};
+/// The ink box of text at a size.
+TextBox measure(Pen& pen, const std::string& text, double size);
 
 /// Renders a drawer into a new ARGB surface of (w x scale) x (h x scale) pixels.
 cairo_surface_t* render(const DrawFn& draw, int w, int h, double scale, const Fonts& fonts);
