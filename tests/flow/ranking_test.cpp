@@ -234,13 +234,24 @@ TEST_F(RankingTest, WithoutAScreenTheRankIsStillStored) {
 }
 
 TEST_F(RankingTest, ALaterReplyOverwritesTheRankOfItsType) {
+  // Two posts in flight; whichever reply is delivered last holds the rank.
   server.pushReply({200, R"({"status":"success","type":2,"rank":40})"});
   server.pushReply({200, R"({"status":"success","type":2,"rank":41})"});
+  clearLog();
   GloopHttp::sharedHttp()->callURL(1, 100);
   GloopHttp::sharedHttp()->callURL(1, 120);
   waitForReplies();
   EXPECT_EQ(server.requestCount(), 2u);
-  EXPECT_EQ(GloopUser::sharedUser()->mode2_rank, 41);
+  EXPECT_EQ(logCount("POST SCORE completed"), 2);
+
+  int lastDelivered = 0;
+  for (const std::string& line : logLines()) {
+    if (line.find("\"rank\":40") != std::string::npos) lastDelivered = 40;
+    if (line.find("\"rank\":41") != std::string::npos) lastDelivered = 41;
+  }
+  ASSERT_NE(lastDelivered, 0);
+  EXPECT_EQ(GloopUser::sharedUser()->mode2_rank, lastDelivered);
+  EXPECT_EQ(readProfileFile()["mode2_rank"].asInt(), lastDelivered);
 }
 
 TEST(RankingForm, PercentEncodesTheDeviceIdentifier) {
