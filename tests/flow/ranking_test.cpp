@@ -172,6 +172,7 @@ TEST_F(RankingTest, FailedExchangesLogTheCauseAndChangeNothing) {
     const char* what;
     HttpReply reply;
     const char* cause;
+    double timeout = 30;  // the whole exchange, seconds
   };
   const std::string big(4096, 'x');
   HttpReply slow(200, R"({"status":"success","type":2,"rank":15})");
@@ -181,12 +182,12 @@ TEST_F(RankingTest, FailedExchangesLogTheCauseAndChangeNothing) {
   const Failure failures[] = {
       {"server error", {500, R"({"status":"success","type":2,"rank":15})"}, "error buffer: HTTP status 500"},
       {"oversized", {200, R"({"status":"success","type":2,"rank":15,"pad":")" + big + "\"}"}, "error buffer: reply larger than"},
-      {"slow", slow, "error buffer: "},
+      {"slow", slow, "error buffer: ", 0.5},
       {"dropped", dropped, "error buffer: "},
   };
   stage::HttpClient::getInstance()->setMaxResponseBytes(1024);
-  stage::HttpClient::getInstance()->setTimeoutForRead(0.5);
   for (const Failure& failure : failures) {
+    stage::HttpClient::getInstance()->setTimeoutForRead(failure.timeout);
     resetProfile(R"({"mode2_rank":2})");
     postAnswered(failure.reply);
     EXPECT_TRUE(logContains("response failed")) << failure.what;
