@@ -90,7 +90,13 @@ class DesktopPlayer {
       const bool animating = !background_ && director->isAnimating();
       window_->pumpEvents(animating ? 0 : kIdleWaitMs);
       for (const PlatformEvent& e : window_->takeEvents()) handle(e);
-      if (quit_ || director->isEnded()) break;
+      if (director->isEnded()) {
+        // The game quit by itself (its quit confirmation): on a phone the activity then
+        // pauses before it goes, and the game saves in that handler, so it runs here too.
+        enterBackground();
+        break;
+      }
+      if (quit_) break;
       if (background_ || !director->isAnimating()) {
         // No frames while put away: the clock restarts on return, so the first frame back
         // does not carry the whole pause as its dt.
@@ -162,6 +168,13 @@ class DesktopPlayer {
     }
   }
 
+  void enterBackground() {
+    if (background_) return;
+    background_ = true;
+    stage::log("gloop: entered background");
+    if (stage::Application* app = stage::Application::getInstance()) app->applicationDidEnterBackground();
+  }
+
   void handle(const PlatformEvent& e) {
     stage::Application* app = stage::Application::getInstance();
     switch (e.type) {
@@ -182,10 +195,7 @@ class DesktopPlayer {
         screenshotWanted_ = true;
         break;
       case PlatformEvent::Type::EnteredBackground:
-        if (background_) break;
-        background_ = true;
-        stage::log("gloop: entered background");
-        if (app) app->applicationDidEnterBackground();
+        enterBackground();
         break;
       case PlatformEvent::Type::WillEnterForeground:
         if (!background_) break;
@@ -202,11 +212,7 @@ class DesktopPlayer {
       case PlatformEvent::Type::CloseRequested:
         // The game saves what must survive in its background handler; closing the window is
         // the last chance, so it runs unless the game is already in the background.
-        if (!background_) {
-          background_ = true;
-          stage::log("gloop: entered background");
-          if (app) app->applicationDidEnterBackground();
-        }
+        enterBackground();
         quit_ = true;
         break;
     }

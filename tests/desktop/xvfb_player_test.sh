@@ -124,4 +124,37 @@ wait "$player_pid" || rc=$?
 player_pid=""
 [ "$rc" = 0 ] || fail "exit code $rc"
 grep -q "gloop: entered background" "$work/log" || fail "no background event before the exit"
+
+# With the game plugged in (its 512 x 320 design): Escape is the back key, which opens the
+# quit confirmation; its "yes" ends the game, and the player still runs the background
+# handler, which writes the profile, before it exits with 0.
+if grep -q "gloop: frame 960x640 pixels, design 512x320 points" "$work/log"; then
+  rm -rf "$work/writable"
+  GLOOP_WRITABLE="$work/writable/" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
+    "$gloop" --frame 960x640 --trace-input >"$work/log" 2>&1 &
+  player_pid=$!
+  wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --onlyvisible --name '^Gloop$' 2>/dev/null | head -1 || true)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "second run: no window"
+  wait_for_log "gloop: frame 960x640 pixels"
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  xdotool key --window "$wid" Escape
+  wait_for_log "gloop: back key"
+  sleep 0.1  # the key handler builds the confirmation right after logging the key
+  # The "yes" button of the quit confirmation, design point (291, 140), in frame pixels.
+  read -r yx yy < <(awk 'BEGIN { s = 1.875; printf "%d %d\n", 291 * s, 640 - (140 * s + 20) }')
+  xdotool mousemove --window "$wid" "$yx" "$yy" click 1
+  for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$player_pid" 2>/dev/null; then fail "the quit confirmation did not end the player"; fi
+  rc=0
+  wait "$player_pid" || rc=$?
+  player_pid=""
+  [ "$rc" = 0 ] || fail "quit through the game: exit code $rc"
+  grep -q "gloop: entered background" "$work/log" || fail "quit through the game skipped the background handler"
+  [ -s "$work/writable/user.json" ] || fail "quit through the game left no profile"
+fi
 echo "desktop player under Xvfb: window, touches, resize, screenshot and close all passed"
