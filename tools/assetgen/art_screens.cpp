@@ -249,7 +249,7 @@ void drawTutorialBackground(Pen& pen) {
 }
 
 void drawArrowButton(Pen& pen, Color base, bool forward, bool pressed) {
-    drawPillButton(pen, base, pressed);
+    drawPillButton(pen, base, pressed, true);
     double dy = pressed ? 2.5 : 0;
     if (forward)
         drawGlyph(pen, Glyph::Play, pen.w / 2 + 2, pen.h / 2 - 1.5 + dy, 20, ink::cream);

@@ -594,7 +594,7 @@ void drawRoundButton(Pen& pen, Color base, Glyph g, bool pressed, Color glyphCol
     strokePath(cr, ow, ink::outline);
 }
 
-void drawPillButton(Pen& pen, Color base, bool pressed) {
+void drawPillButton(Pen& pen, Color base, bool pressed, bool sparkles) {
     cairo_t* cr = pen.cr;
     double ow = 2.4;
     double x = ow, w = pen.w - 2 * ow, h = pen.h - 2 * ow - 3;
@@ -615,6 +615,7 @@ void drawPillButton(Pen& pen, Color base, bool pressed) {
     if (!pressed) gloss(cr, x + 2, y + 1, w - 4, h - 2, r - 2, 0.5);
     // two small stars at the ends as a cheerful touch
     for (int side : {-1, 1}) {
+        if (!sparkles) break;
         starPath(cr, pen.w / 2 + side * (w / 2 - r * 0.62), y + h / 2, h * 0.13, h * 0.055, 4);
         setColor(cr, withAlpha(hex(0xffffff), 0.55));
         cairo_fill(cr);

@@ -43,7 +43,8 @@ void drawMute(cairo_t* cr, double cx, double cy, double size);
 /// A round, glossy button filling (x, y, w, h) with a glyph; pressed buttons sit lower and darker.
 void drawRoundButton(Pen& pen, Color base, Glyph g, bool pressed, Color glyphColor = ink::cream);
 /// A pill-shaped button filling the picture; no text (the game puts the caption on top).
-void drawPillButton(Pen& pen, Color base, bool pressed);
+/// `sparkles` adds two small stars near the ends (for buttons whose middle holds a glyph).
+void drawPillButton(Pen& pen, Color base, bool pressed, bool sparkles = false);
 /// A rounded board with outline, inner rim and gloss inside (x, y, w, h).
 void drawBoard(cairo_t* cr, double x, double y, double w, double h, double r, Color top, Color bottom);
 /// A gold coin of radius r.
