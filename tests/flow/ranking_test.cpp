@@ -182,8 +182,8 @@ TEST_F(RankingTest, FailedExchangesLogTheCauseAndChangeNothing) {
   const Failure failures[] = {
       {"server error", {500, R"({"status":"success","type":2,"rank":15})"}, "error buffer: HTTP status 500"},
       {"oversized", {200, R"({"status":"success","type":2,"rank":15,"pad":")" + big + "\"}"}, "error buffer: reply larger than"},
-      {"slow", slow, "error buffer: ", 0.5},
-      {"dropped", dropped, "error buffer: "},
+      {"slow", slow, "timed out", 0.5},
+      {"dropped", dropped, "Empty reply from server"},
   };
   stage::HttpClient::getInstance()->setMaxResponseBytes(1024);
   for (const Failure& failure : failures) {
