@@ -217,18 +217,7 @@ void drawBanner(Pen& pen, const std::string& kind) {
         fillVertical(cr, 0, 22, hex(0xffffff, 0.85), hex(0x9fe6ff, 0.5));
         cairo_new_path(cr);
         bonusBadge(pen, 242, ink::sky, [&](double cx, double cy, double r) {
-            for (int i = 0; i < 6; ++i) {
-                double a = i * kTau / 6;
-                cairo_move_to(cr, cx, cy);
-                cairo_line_to(cr, cx + std::cos(a) * r * 0.7, cy + std::sin(a) * r * 0.7);
-            }
-            strokePath(cr, 3.2, ink::outline);
-            for (int i = 0; i < 6; ++i) {
-                double a = i * kTau / 6;
-                cairo_move_to(cr, cx, cy);
-                cairo_line_to(cr, cx + std::cos(a) * r * 0.7, cy + std::sin(a) * r * 0.7);
-            }
-            strokePath(cr, 1.6, hex(0xffffff));
+            drawGlyph(pen, Glyph::Snowflake, cx, cy, r * 1.5, hex(0xffffff));
         });
     } else if (kind == "fasten") {
         // speed streaks rushing along both sides
@@ -254,17 +243,7 @@ void drawBanner(Pen& pen, const std::string& kind) {
         }
         edgeGlow(cr, W, H, 12, hex(0xff8a1c, 0.45));
         bonusBadge(pen, 270, ink::orange, [&](double cx, double cy, double r) {
-            cairo_move_to(cr, cx + r * 0.15, cy - r * 0.7);
-            cairo_line_to(cr, cx - r * 0.35, cy + r * 0.1);
-            cairo_line_to(cr, cx + r * 0.05, cy + r * 0.1);
-            cairo_line_to(cr, cx - r * 0.15, cy + r * 0.72);
-            cairo_line_to(cr, cx + r * 0.4, cy - r * 0.15);
-            cairo_line_to(cr, cx, cy - r * 0.15);
-            cairo_line_to(cr, cx + r * 0.35, cy - r * 0.7);
-            cairo_close_path(cr);
-            setColor(cr, ink::yellow);
-            cairo_fill_preserve(cr);
-            strokePath(cr, 1.2, ink::outline);
+            drawGlyph(pen, Glyph::Bolt, cx, cy, r * 1.45, ink::yellow);
         });
     } else {  // golden
         edgeGlow(cr, W, H, 20, hex(0xffc21a, 0.6));

@@ -169,20 +169,9 @@ void tutorialPage(Pen& pen, int page) {
             setColor(cr, hex(0x0a0620, 0.55));
             cairo_fill(cr);
             if (i == 1) {
-                for (int a = 0; a < 6; ++a) {
-                    double ang = a * kTau / 6;
-                    cairo_move_to(cr, cx, 117);
-                    cairo_line_to(cr, cx + 10 * std::cos(ang), 117 + 10 * std::sin(ang));
-                }
-                strokePath(cr, 4, ink::outline);
-                for (int a = 0; a < 6; ++a) {
-                    double ang = a * kTau / 6;
-                    cairo_move_to(cr, cx, 117);
-                    cairo_line_to(cr, cx + 10 * std::cos(ang), 117 + 10 * std::sin(ang));
-                }
-                strokePath(cr, 2, hex(0xbfeaff));
+                drawGlyph(pen, Glyph::Snowflake, cx, 117, 24, hex(0xbfeaff));
             } else if (i == 2) {
-                for (int k = 0; k < 3; ++k) arrowLine(cr, cx - 14 + k * 5, 110 + k * 7, cx + 4 + k * 5, 110 + k * 7, ink::orange, false, false);
+                drawGlyph(pen, Glyph::Bolt, cx, 117, 24, ink::yellow);
             } else {
                 letter(pen, signs[i], cx, 117, bigSign(i == 3 ? 19 : 21, i == 4 ? ink::lime : ink::yellow));
             }

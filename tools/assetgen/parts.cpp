@@ -193,24 +193,7 @@ void ballPattern(Pen& pen, double cx, double cy, double R, int look, int phase) 
         cairo_line_to(cr, cx + R * 0.3, cy - R);
         cairo_line_to(cr, cx - R, cy + R * 0.4);
         cairo_fill(cr);
-        double s = (phase == 2 ? 0.78 : 0.68) * R;
-        for (int i = 0; i < 6; ++i) {
-            double a = i * kTau / 6;
-            double ex = std::cos(a), ey = std::sin(a);
-            auto arm = [&] {
-                cairo_move_to(cr, cx, cy);
-                cairo_line_to(cr, cx + ex * s, cy + ey * s);
-                for (double t : {0.5, 0.75}) {
-                    double bx = cx + ex * s * t, by = cy + ey * s * t;
-                    for (int side : {-1, 1}) {
-                        double ba = a + side * 0.8;
-                        cairo_move_to(cr, bx, by);
-                        cairo_line_to(cr, bx + std::cos(ba) * s * 0.28, by + std::sin(ba) * s * 0.28);
-                    }
-                }
-            };
-            outlinedStroke(cr, arm, seam * 1.3, hex(0xffffff), seam * 0.6);
-        }
+        drawGlyph(pen, Glyph::Snowflake, cx, cy, (phase == 2 ? 1.56 : 1.36) * R, hex(0xffffff));
         break;
     }
     case 103: {  // fasten: orange with speed streaks and a bolt
@@ -225,18 +208,7 @@ void ballPattern(Pen& pen, double cx, double cy, double R, int look, int phase) 
         cairo_set_line_width(cr, seam * 1.6);
         setColor(cr, hex(0xfff1c4, 0.9));
         cairo_stroke(cr);
-        double b = phase == 2 ? 1.1 : 1.0;
-        auto bolt = [&] {
-            cairo_move_to(cr, cx + R * 0.15 * b, cy - R * 0.75 * b);
-            cairo_line_to(cr, cx - R * 0.25 * b, cy + R * 0.08 * b);
-            cairo_line_to(cr, cx + R * 0.08 * b, cy + R * 0.08 * b);
-            cairo_line_to(cr, cx - R * 0.1 * b, cy + R * 0.8 * b);
-            cairo_line_to(cr, cx + R * 0.5 * b, cy - R * 0.12 * b);
-            cairo_line_to(cr, cx + R * 0.17 * b, cy - R * 0.12 * b);
-            cairo_line_to(cr, cx + R * 0.45 * b, cy - R * 0.75 * b);
-            cairo_close_path(cr);
-        };
-        outlinedFill(cr, bolt, phase == 2 ? hex(0xfffbd0) : ink::yellow, seam * 0.7);
+        drawGlyph(pen, Glyph::Bolt, cx + R * 0.12, cy, (phase == 2 ? 1.76 : 1.6) * R, phase == 2 ? hex(0xfffbd0) : ink::yellow);
         break;
     }
     case 104: {  // golden: polished gold with an embossed star
@@ -552,6 +524,39 @@ void drawGlyph(Pen& pen, Glyph g, double cx, double cy, double size, Color fill)
             };
             outlinedStroke(cr, arc, s * 0.13, ink::yellow, ow * 0.8);
         }
+        break;
+    }
+    case Glyph::Snowflake:
+        for (int i = 0; i < 6; ++i) {
+            double a = i * kTau / 6;
+            double ex = std::cos(a), ey = std::sin(a);
+            auto arm = [&] {
+                cairo_move_to(cr, cx, cy);
+                cairo_line_to(cr, cx + ex * s, cy + ey * s);
+                for (double t : {0.5, 0.75}) {
+                    double bx = cx + ex * s * t, by = cy + ey * s * t;
+                    for (int side : {-1, 1}) {
+                        double ba = a + side * 0.8;
+                        cairo_move_to(cr, bx, by);
+                        cairo_line_to(cr, bx + std::cos(ba) * s * 0.28, by + std::sin(ba) * s * 0.28);
+                    }
+                }
+            };
+            outlinedStroke(cr, arm, std::max(0.9, s * 0.14), fill, ow * 0.7);
+        }
+        break;
+    case Glyph::Bolt: {
+        auto bolt = [&] {
+            cairo_move_to(cr, cx + s * 0.05, cy - s * 0.94);
+            cairo_line_to(cr, cx - s * 0.45, cy + s * 0.1);
+            cairo_line_to(cr, cx - s * 0.04, cy + s * 0.1);
+            cairo_line_to(cr, cx - s * 0.27, cy + s);
+            cairo_line_to(cr, cx + s * 0.48, cy - s * 0.15);
+            cairo_line_to(cr, cx + s * 0.06, cy - s * 0.15);
+            cairo_line_to(cr, cx + s * 0.42, cy - s * 0.94);
+            cairo_close_path(cr);
+        };
+        outlinedFill(cr, bolt, fill, ow);
         break;
     }
     case Glyph::Clock: {

@@ -33,7 +33,7 @@ void drawShadow(cairo_t* cr, double cx, double cy, double rx, double ry, double 
 /// Icons drawn on buttons and pages.
 enum class Glyph {
     Gear, Note, Speaker, Mail, Restart, Home, Question, Play, Back, Check, Cross, Pause,
-    Facebook, Weibo, Clock
+    Facebook, Weibo, Clock, Snowflake, Bolt
 };
 /// Draws a glyph centred on (cx, cy), about size across, with an outline.
 void drawGlyph(Pen& pen, Glyph g, double cx, double cy, double size, Color fill);
