@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GloopHost.h"
+#include "GloopJson.h"
 #include "GloopMenu.h"
 #include "GloopRankLayer.h"
 #include "GloopUser.h"
@@ -111,9 +112,14 @@ void GloopHttp::onHttpRequestCompleted(stage::HttpClient* /*sender*/, stage::Htt
   // The body is the server's text: never a format.
   stage::logText(stage::LogLevel::Debug, "", body);
 
+  // The house reader: jsoncpp's own throws on a reply nested deeper than its stack limit.
   Json::Value root;
-  Json::Reader reader;
-  if (!reader.parse(body, root, false)) STAGE_ASSERT(false, "Json::Reader Parse error!");
+  std::string errors;
+  if (!GloopJson::parse(body, root, errors)) {
+    // What a broken reply held before the error (a cut-off body, say) is no answer to trust.
+    STAGE_ASSERT(false, "Json::Reader Parse error!");
+    return;
+  }
 
   // Member access on a non-object would throw inside jsoncpp; such a reply simply has no status.
   if (!root.isObject()) return;

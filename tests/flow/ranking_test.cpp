@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{R"({"status":"success","type":2})", 0, 0},
                       ReplyCase{R"(["status","success"])", 0, 0},
                       ReplyCase{R"("success")", 0, 0},
+                      // Cut off: what was read before the break is not an answer.
+                      ReplyCase{R"({"status":"success","type":2,"rank":15)", 0, 0},
                       ReplyCase{"", 0, 0}));
 
 TEST_F(RankingTest, ANegativeRankIsClampedOnlyWhenTheFileIsReadAgain) {
@@ -160,6 +162,13 @@ TEST_F(RankingTest, AReplyThatIsNotJsonIsReportedAndStoresNothing) {
   EXPECT_TRUE(logContains("<html>rank 15</html>"));
   EXPECT_FALSE(profileWritten());
   EXPECT_EQ(ranks(), (std::array<int, 3>{0, 0, 0}));
+}
+
+TEST_F(RankingTest, AReplyNestedTooDeepIsAParseFailureNotACrash) {
+  postAnswered({200, R"({"status":"success","type":2,"rank":15,"x":)" + std::string(20000, '[')});
+  EXPECT_TRUE(logContains("Json::Reader Parse error!"));
+  EXPECT_FALSE(profileWritten());
+  EXPECT_EQ(GloopUser::sharedUser()->mode2_rank, 0);
 }
 
 TEST_F(RankingTest, TheBodyIsLoggedAsTextNeverAsAFormat) {
