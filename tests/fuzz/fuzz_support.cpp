@@ -1,0 +1,116 @@
+#include "fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "stage/log.h"
+
+namespace fuzz {
+namespace {
+
+std::string makeScratchDir() {
+  std::error_code ignored;
+  const std::filesystem::path base =
+      std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm" : std::filesystem::temp_directory_path();
+  std::string pattern = (base / "gloop-fuzz-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) fail(__FILE__, __LINE__, "cannot create a scratch folder");
+  return pattern + "/";
+}
+
+}  // namespace
+
+const std::string& scratchDir() {
+  static const std::string dir = [] {
+    std::string made = makeScratchDir();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratchDir(), ignored);
+    });
+    return made;
+  }();
+  return dir;
+}
+
+void writeFile(const std::string& path, const void* data, size_t size) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) fail(__FILE__, __LINE__, ("cannot write " + path).c_str());
+  const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+  if (std::fclose(file) != 0 || !written) fail(__FILE__, __LINE__, ("cannot write " + path).c_str());
+}
+
+void silenceLogs() {
+  stage::setLogSink([](stage::LogLevel, const std::string&, const std::string&) {});
+}
+
+void fail(const char* file, int line, const char* what) {
+  std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
+  std::fflush(stderr);
+  std::abort();
+}
+
+bool isValidUtf8(const std::string& text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned lead = p[i];
+    size_t length = 0;
+    char32_t value = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+      value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+      value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+      value = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (n - i < length) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      value = (value << 6) | (p[i + k] & 0x3F);
+    }
+    // Decode first, then judge the value: shortest form, no surrogate, within Unicode.
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string encodeUtf8(const std::vector<char32_t>& codepoints) {
+  std::string out;
+  for (const char32_t cp : codepoints) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) fail(__FILE__, __LINE__, "surrogate code point");
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp <= 0x10FFFF) {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      fail(__FILE__, __LINE__, "code point above U+10FFFF");
+    }
+  }
+  return out;
+}
+
+}  // namespace fuzz
