@@ -3,6 +3,7 @@
 #include <json/writer.h>
 
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -88,9 +89,13 @@ class Runner {
   std::string run(const std::string& line) {
     Json::Value cmd;
     std::string parseError;
-    if (!reader_->parse(line.data(), line.data() + line.size(), &cmd, &parseError)) {
-      return "not valid JSON: " + oneLine(parseError);
+    bool parsed = false;
+    try {
+      parsed = reader_->parse(line.data(), line.data() + line.size(), &cmd, &parseError);
+    } catch (const std::exception& e) {
+      parseError = e.what();  // the reader throws on a line nested deeper than its stack limit
     }
+    if (!parsed) return "not valid JSON: " + oneLine(parseError);
     if (!cmd.isObject()) return "not a JSON object";
     const Json::Value& name = cmd["cmd"];
     if (!name.isString()) return "no \"cmd\" text";
