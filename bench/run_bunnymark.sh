@@ -3,11 +3,16 @@
 # sprites, offscreen on Mesa's llvmpipe. Gloop and SDL2 need no display (EGL surfaceless and
 # SDL's offscreen driver); SFML makes its context through GLX, so it gets a private Xvfb.
 #
-#   bench/run_bunnymark.sh [build-dir]      (default: build; FRAMES=N to change the length)
+#   bench/run_bunnymark.sh [build-dir]      (default: build)
+#   FRAMES=N   timed frames a run (200)      ROUNDS=N   runs of each contender, interleaved (3)
+#
+# Every run prints its own line; the summary gives each contender's median, so one run slowed
+# by something else on the machine does not decide the comparison.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-${GLOOP_BUILD_DIR:-build}}
 frames=${FRAMES:-200}
+rounds=${ROUNDS:-3}
 counts=(1000 10000)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -30,13 +35,31 @@ if [ -n "$display" ] && command -v Xvfb >/dev/null; then
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 fi
 
-echo "bunnymark: $(nproc) cores, frame 960x640, $frames timed frames after warm-up"
+echo "bunnymark: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), frame 960x640, $frames timed frames after warm-up, $rounds rounds"
+results=$(mktemp)
 for count in "${counts[@]}"; do
-  "$bin/bunnymark_stage" --count "$count" --frames "$frames"
-  "$bin/bunnymark_sdl" --count "$count" --frames "$frames"
-  if [ -n "$xvfb_pid" ]; then
-    DISPLAY="$display" "$bin/bunnymark_sfml" --count "$count" --frames "$frames"
-  else
-    echo "sfml-vertexarray       skipped: no Xvfb"
-  fi
+  for _ in $(seq "$rounds"); do
+    "$bin/bunnymark_stage" --count "$count" --frames "$frames" | tee -a "$results"
+    "$bin/bunnymark_sdl" --count "$count" --frames "$frames" | tee -a "$results"
+    if [ -n "$xvfb_pid" ]; then
+      DISPLAY="$display" "$bin/bunnymark_sfml" --count "$count" --frames "$frames" | tee -a "$results"
+    else
+      echo "sfml-vertexarray     skipped: no Xvfb"
+    fi
+  done
 done
+echo "median of $rounds rounds:"
+awk '{
+    for (i = 2; i <= NF; ++i) { split($i, kv, "="); f[kv[1]] = kv[2] }
+    key = $1 " " f["sprites"]; n[key]++; ms[key, n[key]] = f["ms_per_frame"]; calls[key] = f["draw_calls"]
+  }
+  END {
+    for (key in n) {
+      m = n[key]
+      for (i = 1; i <= m; ++i) v[i] = ms[key, i]
+      for (i = 1; i <= m; ++i) for (j = i + 1; j <= m; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+      split(key, part, " ")
+      printf "  %-20s sprites=%-6s ms_per_frame=%8.3f draw_calls=%s\n", part[1], part[2], v[int((m + 1) / 2)], calls[key]
+    }
+  }' "$results" | sort -k2,2 -k3,3
+rm -f "$results"

@@ -134,7 +134,7 @@ int runAndReport(const char* contender, const Options& o, Frame frame, DrawCalls
   char callsText[32];
   if (calls >= 0) std::snprintf(callsText, sizeof callsText, "%d", calls);
   else std::snprintf(callsText, sizeof callsText, "n/a");
-  std::printf("%-22s sprites=%-6d frames=%-4d ms_per_frame=%8.3f fps=%8.1f draw_calls=%s\n", contender, o.count,
+  std::printf("%-20s sprites=%-6d frames=%-4d ms_per_frame=%-8.3f fps=%-7.1f draw_calls=%s\n", contender, o.count,
               o.frames, ms / o.frames, 1000.0 * o.frames / ms, callsText);
   return 0;
 }
