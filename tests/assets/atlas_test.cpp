@@ -160,3 +160,58 @@ TEST(Atlas, FramesThatReplaceEachOtherShareOneSize) {
         EXPECT_GT(differing, a.w * a.h / 10) << special << " pulse frames look alike";
     }
 }
+
+namespace {
+
+// Alpha of a frame's pixel, (x, y) from the frame's top left, in texture pixels.
+int frameAlpha(const Pixels& tex, const Frame& f, int x, int y) { return tex.alpha(f.x + x, f.y + y); }
+
+}  // namespace
+
+TEST(Atlas, ArtworkFitsTheGeometryTheGameAssumes) {
+    // Basket and net stand on one point with centred anchors; the game's rim ends lie 30 points
+    // either side of that point, and a ball's radius is half its frame's width.
+    for (const char* folder : {assetgen::kSdFolder, assetgen::kHdFolder}) {
+        SCOPED_TRACE(folder);
+        const int k = std::string(folder) == assetgen::kHdFolder ? 2 : 1;
+        const Loaded game = load(folder, assetgen::atlasInfo(assetgen::Atlas::Game));
+        ASSERT_GT(game.texture.width, 0);
+        for (int n = 1; n <= 6; ++n) {
+            const std::string name = "basketnet_" + std::to_string(n) + ".png";
+            SCOPED_TRACE(name);
+            const Frame& f = game.plist.frames.at(name);
+            const int cx = f.w / 2, cy = f.h / 2;
+            // The front of the rim runs through both rim ends on the centre line...
+            for (int end : {-30, 30}) {
+                bool rim = false;
+                for (int dy = -2 * k; dy <= 3 * k; ++dy) rim = rim || frameAlpha(game.texture, f, cx + end * k, cy + dy) > 128;
+                EXPECT_TRUE(rim) << "no rim at " << end;
+            }
+            // ...nothing stands above it, and the net hangs below it.
+            for (int y = 0; y < cy - 8 * k; ++y)
+                for (int x = 0; x < f.w; ++x) ASSERT_LT(frameAlpha(game.texture, f, x, y), 16) << "ink above the rim";
+            int below = 0;
+            for (int y = cy + 12 * k; y < f.h; ++y)
+                for (int x = 0; x < f.w; ++x) below += frameAlpha(game.texture, f, x, y) > 128;
+            EXPECT_GT(below, 30 * k * k) << "no net under the rim";
+        }
+        const Pixels board = readPng(resourceRoot() / folder / "game/basket_board.png");
+        ASSERT_GT(board.width, 0);
+        for (int end : {-30, 30}) {
+            bool rim = false;
+            for (int dy = -6 * k; dy <= 2 * k; ++dy) rim = rim || board.alpha(board.width / 2 + end * k, board.height / 2 + dy) > 128;
+            EXPECT_TRUE(rim) << "board: no rim at " << end;
+        }
+        for (const auto& [name, f] : game.plist.frames) {
+            if (name.rfind("ball_", 0) != 0) continue;
+            SCOPED_TRACE(name);
+            // Round and as wide as the frame: ink reaches the middle of each edge, not the corners.
+            EXPECT_GT(frameAlpha(game.texture, f, f.w / 2, 0), 128);
+            EXPECT_GT(frameAlpha(game.texture, f, f.w / 2, f.h - 1), 128);
+            EXPECT_GT(frameAlpha(game.texture, f, 0, f.h / 2), 128);
+            EXPECT_GT(frameAlpha(game.texture, f, f.w - 1, f.h / 2), 128);
+            EXPECT_LT(frameAlpha(game.texture, f, 1, 1), 16);
+            EXPECT_LT(frameAlpha(game.texture, f, f.w - 2, f.h - 2), 16);
+        }
+    }
+}
