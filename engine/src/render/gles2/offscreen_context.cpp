@@ -4,8 +4,12 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <fcntl.h>
-#include <gbm.h>
 #include <unistd.h>
+#ifdef STAGE_HAVE_GBM
+#include <gbm.h>
+#else
+struct gbm_device;
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -29,7 +33,9 @@ struct OffscreenContext::Egl {
       if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
       eglTerminate(display);
     }
+#ifdef STAGE_HAVE_GBM
     if (gbm) gbm_device_destroy(gbm);
+#endif
     if (drmFd >= 0) close(drmFd);
   }
 };
@@ -68,6 +74,7 @@ EGLDisplay openDisplay(int& drmFd, gbm_device*& gbm, std::string& platform) {
       return d;
     }
   }
+#ifdef STAGE_HAVE_GBM
   if (getPlatformDisplay && hasExtension(clientExtensions, "EGL_MESA_platform_gbm")) {
     drmFd = open("/dev/dri/renderD128", O_RDWR | O_CLOEXEC);
     if (drmFd >= 0) gbm = gbm_create_device(drmFd);
@@ -79,6 +86,10 @@ EGLDisplay openDisplay(int& drmFd, gbm_device*& gbm, std::string& platform) {
       }
     }
   }
+#else
+  (void)drmFd;
+  (void)gbm;
+#endif
   EGLDisplay d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
   if (d != EGL_NO_DISPLAY && eglInitialize(d, &major, &minor)) {
     platform = "default";
