@@ -196,22 +196,24 @@ void writeContactSheet(const fs::path& file, const std::string& font) {
     struct Tile { const ImageEntry* e; double scale; double x, y; };
     const double sheetW = 1600, gap = 10, caption = 12;
     std::vector<Tile> tiles;
-    double x = gap, y = gap + 20, rowH = 0;
-    Atlas group = images().front().atlas;
-    std::vector<std::pair<double, std::string>> headers = {{gap, "game/images.plist"}};
+    double x = gap, y = gap, rowH = 0;
+    std::vector<std::pair<double, std::string>> headers;  // one per atlas or folder
     for (const ImageEntry& e : images()) {
         double scale = (e.width <= 48 && e.height <= 48) ? 2.0 : 1.0;
         double w = e.width * scale, h = e.height * scale + caption;
-        bool newGroup = e.atlas != group || (e.atlas == Atlas::None && !tiles.empty() &&
-                                             fs::path(e.name).parent_path() != fs::path(tiles.back().e->name).parent_path());
-        if (newGroup || x + w > sheetW - gap) {
-            x = gap;
-            y += rowH + gap + (newGroup ? 24 : 0);
-            rowH = 0;
-        }
+        const ImageEntry* last = tiles.empty() ? nullptr : tiles.back().e;
+        bool newGroup = !last || e.atlas != last->atlas ||
+                        (e.atlas == Atlas::None && fs::path(e.name).parent_path() != fs::path(last->name).parent_path());
         if (newGroup) {
-            group = e.atlas;
-            headers.push_back({y - 20, e.atlas != Atlas::None ? atlasInfo(e.atlas).plist : fs::path(e.name).parent_path().string() + "/"});
+            if (last) y += rowH + gap;
+            headers.push_back({y, e.atlas != Atlas::None ? atlasInfo(e.atlas).plist : fs::path(e.name).parent_path().string() + "/"});
+            x = gap;
+            y += 24;
+            rowH = 0;
+        } else if (x + w > sheetW - gap) {
+            x = gap;
+            y += rowH + gap;
+            rowH = 0;
         }
         tiles.push_back({&e, scale, x, y});
         x += std::max(w, 70.0) + gap;
