@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "stage/ref.h"
@@ -19,7 +20,8 @@ class Node;
 /// front to back. Handlers may add or remove layers while an event is delivered.
 class TouchDispatcher {
  public:
-  TouchDispatcher() = default;
+  TouchDispatcher();
+  ~TouchDispatcher();
   TouchDispatcher(const TouchDispatcher&) = delete;
   TouchDispatcher& operator=(const TouchDispatcher&) = delete;
 
@@ -37,10 +39,23 @@ class TouchDispatcher {
   void reset();
 
  private:
+  // Lists one event needs, kept for reuse.
+  struct Scratch {
+    std::vector<RefPtr<Touch>> touches;
+    std::vector<RefPtr<Layer>> layers;
+    std::vector<RefPtr<Layer>> targeted;
+    std::vector<Touch*> remaining;
+  };
   void dispatch(Event::Phase phase, std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView);
+  void deliver(Event::Phase phase, std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView,
+               Scratch& scratch);
+  Scratch& acquireScratch();
+  void releaseScratch();
   Touch* touchFor(int id) const;
 
   std::vector<RefPtr<Touch>> active_;
+  std::vector<std::unique_ptr<Scratch>> scratch_;  // one per nesting depth of dispatch
+  std::size_t depth_ = 0;
 };
 
 /// Collects the running layers under `root` front to back (the reverse of drawing order).

@@ -1,6 +1,7 @@
 #include "stage/touch_dispatcher.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "stage/director.h"
 #include "stage/layer.h"
@@ -18,6 +19,9 @@ void collectLayersFrontToBack(Node* root, std::vector<RefPtr<Layer>>& out) {
   if (auto* layer = dynamic_cast<Layer*>(root); layer && layer->isRunning()) out.emplace_back(layer);
   for (std::size_t i = firstFront; i > 0; --i) collectLayersFrontToBack(children[i - 1], out);
 }
+
+TouchDispatcher::TouchDispatcher() = default;
+TouchDispatcher::~TouchDispatcher() = default;
 
 Touch* TouchDispatcher::touchFor(int id) const {
   for (const RefPtr<Touch>& touch : active_) {
@@ -44,10 +48,38 @@ void TouchDispatcher::touchesCancelled(std::size_t count, const int* ids, const 
   dispatch(Event::Phase::Cancelled, count, ids, locations, inView);
 }
 
+TouchDispatcher::Scratch& TouchDispatcher::acquireScratch() {
+  // One set of lists per nesting depth: a handler may feed the dispatcher another event while
+  // this one runs, and steady play allocates nothing per event.
+  if (depth_ == scratch_.size()) scratch_.push_back(std::make_unique<Scratch>());
+  Scratch& s = *scratch_[depth_++];
+  s.touches.clear();
+  s.layers.clear();
+  s.targeted.clear();
+  s.remaining.clear();
+  return s;
+}
+
+void TouchDispatcher::releaseScratch() {
+  Scratch& s = *scratch_[--depth_];
+  // Drop the references now; the capacity stays.
+  s.touches.clear();
+  s.layers.clear();
+  s.targeted.clear();
+  s.remaining.clear();
+}
+
 void TouchDispatcher::dispatch(Event::Phase phase, std::size_t count, const int* ids, const Vec2* locations,
                                const Vec2* inView) {
+  Scratch& scratch = acquireScratch();
+  deliver(phase, count, ids, locations, inView, scratch);
+  releaseScratch();
+}
+
+void TouchDispatcher::deliver(Event::Phase phase, std::size_t count, const int* ids, const Vec2* locations,
+                              const Vec2* inView, Scratch& scratch) {
   // The fingers of this event, as Touch objects kept from began to ended.
-  std::vector<RefPtr<Touch>> touches;
+  std::vector<RefPtr<Touch>>& touches = scratch.touches;
   for (std::size_t i = 0; i < count; ++i) {
     Touch* touch = touchFor(ids[i]);
     if (phase == Event::Phase::Began) {
@@ -73,21 +105,22 @@ void TouchDispatcher::dispatch(Event::Phase phase, std::size_t count, const int*
   Scene* scene = Director::getInstance()->getRunningScene();
   if (touches.empty() || !scene) return;
 
-  // Locals, not members: a handler may feed the dispatcher another event while this one runs.
-  std::vector<RefPtr<Layer>> layers;
+  std::vector<RefPtr<Layer>>& layers = scratch.layers;
   collectLayersFrontToBack(scene, layers);
   layers.erase(std::remove_if(layers.begin(), layers.end(), [](const RefPtr<Layer>& l) { return !l->isTouchEnabled(); }),
                layers.end());
-  std::vector<RefPtr<Layer>> targeted;
+  // One-by-one layers by priority, front to back among equals (an insertion keeps that order
+  // and needs no buffer).
+  std::vector<RefPtr<Layer>>& targeted = scratch.targeted;
   for (const RefPtr<Layer>& layer : layers) {
-    if (layer->getTouchMode() == TouchMode::OneByOne) targeted.push_back(layer);
+    if (layer->getTouchMode() != TouchMode::OneByOne) continue;
+    auto at = std::upper_bound(targeted.begin(), targeted.end(), layer->getTouchPriority(),
+                               [](int p, const RefPtr<Layer>& l) { return p < l->getTouchPriority(); });
+    targeted.insert(at, layer);
   }
-  std::stable_sort(targeted.begin(), targeted.end(), [](const RefPtr<Layer>& a, const RefPtr<Layer>& b) {
-    return a->getTouchPriority() < b->getTouchPriority();
-  });
 
   Event event(phase);
-  std::vector<Touch*> remaining;
+  std::vector<Touch*>& remaining = scratch.remaining;
   for (const RefPtr<Touch>& touch : touches) {
     bool swallowed = false;
     for (const RefPtr<Layer>& layer : targeted) {

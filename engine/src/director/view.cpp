@@ -65,18 +65,28 @@ Vec2 View::designToPixels(Vec2 p) const {
 
 namespace {
 
-// Converts one platform event and hands it to the dispatcher.
+// Converts one platform event and hands it to the dispatcher. A phone reports at most ten
+// fingers: those fit on the stack.
 template <class Deliver>
 void convertAndDeliver(const View& view, std::size_t count, const int* ids, const float* xs, const float* ys,
                        Deliver deliver) {
-  std::vector<Vec2> locations;
-  std::vector<Vec2> inView;
-  for (std::size_t i = 0; i < count; ++i) {
-    const Vec2 pixel(xs[i], ys[i]);
-    inView.push_back(pixel);
-    locations.push_back(view.pixelsToDesign(pixel));
+  constexpr std::size_t kOnStack = 16;
+  Vec2 stackLocations[kOnStack];
+  Vec2 stackInView[kOnStack];
+  std::vector<Vec2> heapLocations, heapInView;
+  Vec2* locations = stackLocations;
+  Vec2* inView = stackInView;
+  if (count > kOnStack) {
+    heapLocations.resize(count);
+    heapInView.resize(count);
+    locations = heapLocations.data();
+    inView = heapInView.data();
   }
-  deliver(*Director::getInstance()->getTouchDispatcher(), count, ids, locations.data(), inView.data());
+  for (std::size_t i = 0; i < count; ++i) {
+    inView[i] = Vec2(xs[i], ys[i]);
+    locations[i] = view.pixelsToDesign(inView[i]);
+  }
+  deliver(*Director::getInstance()->getTouchDispatcher(), count, ids, locations, inView);
 }
 
 }  // namespace
