@@ -104,6 +104,36 @@ TEST_F(TouchThroughViewTest, RunnerTouchInDesignPointsIsSentAsFramePixels) {
   EXPECT_NE(platform().touch("sideways", Vec2(1, 1)), "");
 }
 
+// A handler that injects a second finger while the first is being delivered (as a tutorial
+// replaying a gesture would).
+class Injector : public TouchRecorder {
+ public:
+  void onTouchesBegan(const std::vector<Touch*>& t, Event* e) override {
+    TouchRecorder::onTouchesBegan(t, e);
+    ids.push_back(t.front()->getId());
+    if (t.front()->getId() == 1) {
+      const int id = 2;
+      float x = 10, y = 10;
+      Director::getInstance()->getView()->handleTouchesBegin(1, &id, &x, &y);
+    }
+  }
+  std::vector<int> ids;
+};
+
+TEST_F(TouchThroughViewTest, AHandlerMayFeedAnotherEventWhileOneIsDelivered) {
+  auto* injector = new Injector();
+  injector->init();
+  injector->setTouchEnabled(true);
+  injector->autorelease();
+  scene()->addChild(injector);
+  TouchRecorder* below = TouchRecorder::make();
+  scene()->addChild(below, -1);
+  platform().touch("began", Vec2(100, 100), 1);
+  EXPECT_EQ(injector->ids, (std::vector<int>{1, 2}));
+  EXPECT_EQ(below->phases, (std::vector<std::string>{"began", "began"}));
+  EXPECT_EQ(director()->getTouchDispatcher()->activeTouches(), 2u);
+}
+
 TEST_F(TouchThroughViewTest, DisabledAndOffStageLayersGetNothing) {
   TouchRecorder* off = TouchRecorder::make();
   off->setTouchEnabled(false);
