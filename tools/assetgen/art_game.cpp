@@ -266,24 +266,29 @@ void drawBanner(Pen& pen, const std::string& kind) {
     }
 }
 
+// HUD digits sit on the dark sky and on the court: a dark outer outline, a light rim inside it
+// and a gradient face keep them readable on both.
 void drawDigit(Pen& pen, char d, bool golden) {
-    TextStyle t;
-    std::string s(1, d);
-    if (golden) {
-        t.size = 24;
-        t.fill = hex(0xfff3a0);
-        t.fill2 = hex(0xff9d14);
-        t.outlineWidth = 1.7;
-        t.bold = 1.0;
-    } else {
-        t.size = 17;
-        t.fill = hex(0xffffff);
-        t.fill2 = hex(0xc9e8ff);
-        t.outlineWidth = 1.3;
-        t.bold = 0.8;
-    }
-    t.outline = ink::outline;
-    letter(pen, s, pen.w / 2, pen.h / 2, t);
+    const std::string s(1, d);
+    const double size = golden ? 24 : 17, outer = golden ? 2.4 : 1.8, rimWidth = golden ? 1.1 : 0.8;
+    TextStyle back;
+    back.size = size;
+    back.fill = ink::outline;
+    back.outline = ink::outline;
+    back.outlineWidth = outer;
+    letter(pen, s, pen.w / 2, pen.h / 2, back);
+    TextStyle rim;
+    rim.size = size;
+    rim.fill = golden ? hex(0xfff6d0) : hex(0xffffff);
+    rim.outline = rim.fill;
+    rim.outlineWidth = rimWidth;
+    letter(pen, s, pen.w / 2, pen.h / 2, rim);
+    TextStyle face;
+    face.size = size;
+    face.fill = golden ? hex(0xffe45a) : hex(0xdff3ff);
+    face.fill2 = golden ? hex(0xff8a14) : hex(0x7fc4ff);
+    face.bold = golden ? 0.6 : 0.4;
+    letter(pen, s, pen.w / 2, pen.h / 2, face);
 }
 
 }  // namespace
@@ -502,8 +507,13 @@ void addGameArt(ArtBook& book) {
     const Color lights[3] = {ink::teal, ink::pink, ink::yellow};
     for (int i = 0; i < 3; ++i)
         book["game/light_" + std::to_string(i + 1) + ".png"] = [c = lights[i]](Pen& p) {
-            glow(p.cr, p.w / 2, p.h / 2, p.w / 2, withAlpha(c, 0.55));
-            glow(p.cr, p.w / 2, p.h / 2, p.w / 5, withAlpha(mix(c, hex(0xffffff), 0.6), 0.7));
+            // A pool of coloured light lying on the court, flattened by the perspective.
+            cairo_save(p.cr);
+            cairo_translate(p.cr, p.w / 2, p.h / 2);
+            cairo_scale(p.cr, 1.0, 0.62);
+            glow(p.cr, 0, 0, p.w / 2, withAlpha(c, 0.6));
+            glow(p.cr, 0, 0, p.w / 4.5, withAlpha(mix(c, hex(0xffffff), 0.6), 0.65));
+            cairo_restore(p.cr);
         };
     book["game/game_flash.png"] = [](Pen& p) {
         glow(p.cr, p.w / 2, p.h / 2, p.w / 2, hex(0xfff0a0, 0.6));

@@ -257,9 +257,13 @@ void drawArrowButton(Pen& pen, Color base, bool forward, bool pressed) {
         drawGlyph(pen, Glyph::Back, pen.w / 2, pen.h / 2 - 1.5 + dy, 24, ink::cream);
 }
 
+// The new-record badge rocks about the point at 70 % of its width and half its height; the
+// medal is centred there so that it rocks in place, with a trail of sparkles to its left.
 void drawRosette(Pen& pen) {
     cairo_t* cr = pen.cr;
-    double cx = pen.w / 2, cy = pen.h / 2 - 4;
+    double cx = pen.w * 0.7, cy = pen.h / 2 - 4;
+    drawSparkle(cr, cx - 36, cy - 6, 5, hex(0xfff0a0));
+    drawSparkle(cr, cx - 28, cy + 10, 3.5, hex(0xffffff));
     // ribbon tails
     for (int side : {-1, 1}) {
         cairo_move_to(cr, cx + side * 4, cy + 6);

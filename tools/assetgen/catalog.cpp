@@ -104,7 +104,7 @@ std::vector<ImageEntry> buildImages() {
     file("summary/summary_background.png", 512, 320);
     button("summary/summary_home", 52, 52);
     button("summary/summary_restart", 52, 52);
-    file("summary/summary_award.png", 64, 64);
+    file("summary/summary_award.png", 76, 64);
 
     // Tutorial: pages sit between the top edge and the first text line.
     file("tutorial/tutorial_background.png", 512, 320);
