@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -71,6 +72,14 @@ bool parseSeed(const std::string& text, uint32_t& seed) {
   return true;
 }
 
+// Folders given on the command line are made absolute: full paths that the file utilities
+// hand back must not be resolved against the resource root a second time.
+std::string absolute(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  return error ? path : full.lexically_normal().string();
+}
+
 struct HeadlessArgs {
   stage::RunnerOptions runner;
   std::string script;
@@ -96,9 +105,9 @@ bool parseHeadless(int argc, char** argv, HeadlessArgs& args) {
       ++i;
     }
     if (arg == "--resources") {
-      setenv("GLOOP_RESOURCES", value.c_str(), 1);
+      setenv("GLOOP_RESOURCES", absolute(value).c_str(), 1);
     } else if (arg == "--writable") {
-      setenv("GLOOP_WRITABLE", value.c_str(), 1);
+      setenv("GLOOP_WRITABLE", absolute(value).c_str(), 1);
     } else if (arg == "--frame") {
       if (!gloop::parseFrameSize(value, args.runner.frameWidth, args.runner.frameHeight)) {
         std::fprintf(stderr, "gloop: --frame wants WIDTHxHEIGHT, got \"%s\"\n", value.c_str());
