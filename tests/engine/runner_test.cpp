@@ -108,12 +108,17 @@ TEST_F(RunnerTest, RegisteredCommandsAndSectionsTakePart) {
     v["added"] = added;
     return v;
   });
+  RunnerCommands::add("careless", [](const Json::Value& line) {
+    return std::to_string(line["count"].asInt()).empty() ? "never" : "";  // throws on a text count
+  });
   const int failed = run(
       "{\"cmd\":\"tick\"}\n"
       "{\"cmd\":\"addSprite\",\"tag\":42}\n"
       "{\"cmd\":\"addSprite\"}\n"
+      "{\"cmd\":\"careless\",\"count\":\"many\"}\n"
       "{\"cmd\":\"dump\"}\n");
-  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(failed, 2);
+  EXPECT_NE(err_.text().find("line 4: bad command"), std::string::npos) << err_.text();
   const auto dumps = parseLines(out_.text());
   ASSERT_EQ(dumps.size(), 1u);
   EXPECT_EQ(dumps[0]["profile"]["added"].asInt(), 1);

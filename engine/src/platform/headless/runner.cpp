@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <exception>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -209,7 +210,14 @@ int runScript(std::istream& input, std::FILE* output, std::FILE* errors, const R
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;  // blank lines are allowed
-    const std::string error = runner.run(line);
+    std::string error;
+    try {
+      error = runner.run(line);
+    } catch (const std::exception& e) {
+      // jsoncpp throws when a command handler reads a member as the wrong type: a bad line,
+      // reported like any other.
+      error = std::string("bad command: ") + e.what();
+    }
     if (!error.empty()) {
       runner.reportError(number, error);
       ++failed;
