@@ -257,9 +257,14 @@ Pcm compose(double bpm, const std::vector<Chord>& bars, const std::vector<std::v
             }
         }
     }
+    // The melody, with a soft echo three eighths later on the other side; the echo wraps round
+    // the loop like every other note.
     for (std::size_t bar = 0; bar < melody.size(); ++bar)
-        for (const Note& n : melody[bar])
-            loop.add(4.0 * bar + n.beat, n.length * spb + 0.3, -0.1, 0.27, lead(n.midi, n.length * spb * 0.92));
+        for (const Note& n : melody[bar]) {
+            const double beat = 4.0 * bar + n.beat, seconds = n.length * spb + 0.3;
+            loop.add(beat, seconds, -0.15, 0.27, lead(n.midi, n.length * spb * 0.92));
+            loop.add(beat + 0.75, seconds, 0.5, 0.08, lead(n.midi, n.length * spb * 0.92));
+        }
     return loop.finish();
 }
 
