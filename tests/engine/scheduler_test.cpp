@@ -1,3 +1,4 @@
+#include "stage/actions.h"
 #include "stage/node.h"
 #include "stage/scheduler.h"
 
@@ -114,6 +115,9 @@ TEST_F(SchedulerTest, OffStageNodesDoNotUpdateAndTimeScaleStretchesDt) {
   tick(4);
   EXPECT_EQ(u->updates, 4);
   EXPECT_NEAR(u->total, 4 * kFrame * 0.5, 1e-6);
+  u->runAction(MoveBy::create(1, Vec2(60, 0)));
+  tick(60);
+  EXPECT_NEAR(u->getPositionX(), 30, 1e-3) << "actions run in slow motion too";
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ class Scheduler {
   bool isTargetPaused(const Node* target) const;
   /// Runs one frame of `dt` seconds (multiplied by the time scale).
   void update(float dt);
-  /// Multiplies every frame's dt (1 by default).
+  /// Multiplies every frame's dt (1 by default); the director applies it to actions as well.
   void setTimeScale(float scale) { timeScale_ = scale; }
   /// The dt multiplier.
   float getTimeScale() const { return timeScale_; }

@@ -145,7 +145,7 @@ void Director::mainLoop(float dt) {
   HttpClient* http = HttpClient::getInstance();
   if (http->pendingCount() > 0) http->dispatchResponses();
   scheduler_.update(dt);
-  actionManager_.update(dt);
+  actionManager_.update(dt * scheduler_.getTimeScale());  // slow motion slows the actions too
   if (view_) {
     renderer_->beginFrame(*view_);
     if (running_) running_->visit(*renderer_, AffineTransform::identity());
