@@ -94,7 +94,7 @@ GloopMenu::GloopMenu() {
   }
 
   GloopLanguage* language = GloopLanguage::sharedLanguage();
-  struct ButtonSpec {
+  struct ButtonLayout {
     const char* normal;
     const char* selected;
     Vec2 offset;
@@ -103,7 +103,7 @@ GloopMenu::GloopMenu() {
     Vec2 captionAnchor;
     int captionZ;
   };
-  const ButtonSpec buttons[] = {
+  const ButtonLayout buttons[] = {
       {"menu/menu_button1_1.png", "menu/menu_button1_2.png", {-80, 40}, &GloopMenu::doGameMode1,
        "menu.time.text", {0.5f, 0.45f}, 1},
       {"menu/menu_button2_1.png", "menu/menu_button2_2.png", {80, 40}, &GloopMenu::doGameMode2,
@@ -123,21 +123,21 @@ GloopMenu::GloopMenu() {
   };
 
   std::vector<stage::MenuItem*> items;
-  for (const ButtonSpec& spec : buttons) {
-    auto handler = spec.handler;
+  for (const ButtonLayout& button : buttons) {
+    auto handler = button.handler;
     stage::MenuItemImage* item = stage::MenuItemImage::create(
-        spec.normal, spec.selected, [this, handler](stage::Ref*) { (this->*handler)(); });
+        button.normal, button.selected, [this, handler](stage::Ref*) { (this->*handler)(); });
     if (item == nullptr) continue;
     item->setAnchorPoint(Vec2(0.5f, 0.5f));
-    item->setPosition(centre + spec.offset);
+    item->setPosition(centre + button.offset);
     items.push_back(item);
     if (handler == &GloopMenu::doOption) optionButton = item;
-    if (spec.captionKey != nullptr) {
-      stage::Label* caption = stage::Label::create(language->getText(spec.captionKey), GloopCommon::kFont, 20);
+    if (button.captionKey != nullptr) {
+      stage::Label* caption = stage::Label::create(language->getText(button.captionKey), GloopCommon::kFont, 20);
       if (caption != nullptr) {
-        caption->setAnchorPoint(spec.captionAnchor);
-        caption->setPosition(centre + spec.offset);
-        addChild(caption, spec.captionZ);
+        caption->setAnchorPoint(button.captionAnchor);
+        caption->setPosition(centre + button.offset);
+        addChild(caption, button.captionZ);
       }
     }
   }
