@@ -74,6 +74,7 @@ class SdlAudioTest : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
     writeWav(dir_ + "/click.wav", sine(0.3));
+    writeWav(dir_ + "/long.wav", sine(4.0));  // outlasts every wait below
     writeWav(dir_ + "/blip.wav", sine(0.05));
     writeMp3(dir_ + "/music.mp3", sine(0.5, 220));
     writeFile(dir_ + "/broken.mp3", "not a sound at all", 18);
@@ -87,7 +88,7 @@ class SdlAudioTest : public ::testing::Test {
   void TearDown() override {
     backend_.reset();
     stage::setLogSink(previousSink_);
-    for (const char* f : {"/speaker.raw", "/click.wav", "/blip.wav", "/music.mp3", "/broken.mp3"}) {
+    for (const char* f : {"/speaker.raw", "/click.wav", "/long.wav", "/blip.wav", "/music.mp3", "/broken.mp3"}) {
       std::remove((dir_ + f).c_str());
     }
     rmdir(dir_.c_str());
@@ -111,6 +112,17 @@ class SdlAudioTest : public ::testing::Test {
     return loudest;
   }
 
+  // True once a 100 ms stretch of output is loud (or silent) within `withinMs`. The mixer
+  // thread writes when it gets the CPU, so a busy machine delays what it wrote, never what
+  // it mixed: waiting for the state to show is robust where a fixed sleep is not.
+  bool becomes(bool loud, int withinMs = 1500) {
+    for (int waited = 0; waited < withinMs; waited += 100) {
+      const int level = loudestFor(100);
+      if (loud ? level > 3000 : level < 50) return true;
+    }
+    return false;
+  }
+
   std::string dir_;
   std::string output_;
   std::vector<std::string> lines_;
@@ -119,30 +131,31 @@ class SdlAudioTest : public ::testing::Test {
 };
 
 TEST_F(SdlAudioTest, EffectsSoundAndFollowTheirVolume) {
-  EXPECT_LT(loudestFor(60), 50);
-  EXPECT_GT(backend_->playEffect(file("click.wav")), 0u);
-  EXPECT_GT(loudestFor(150), 3000);
-  backend_->stopAllEffects();
+  EXPECT_TRUE(becomes(false));
+  EXPECT_GT(backend_->playEffect(file("long.wav")), 0u);
+  EXPECT_TRUE(becomes(true));
+  // Volume 0 silences the effect that is playing and the next one.
   backend_->setEffectsVolume(0);
-  SDL_Delay(60);  // what was mixed before the stop has reached the file
-  EXPECT_GT(backend_->playEffect(file("click.wav")), 0u);
-  EXPECT_LT(loudestFor(150), 50);
+  EXPECT_GT(backend_->playEffect(file("long.wav")), 0u);
+  EXPECT_TRUE(becomes(false));
+  backend_->setEffectsVolume(1);
+  EXPECT_TRUE(becomes(true));
   EXPECT_TRUE(lines_.empty());
 }
 
 TEST_F(SdlAudioTest, PauseAndResumeAllEffects) {
-  backend_->playEffect(file("click.wav"));
+  backend_->playEffect(file("long.wav"));
+  EXPECT_TRUE(becomes(true));
   backend_->pauseAllEffects();
-  SDL_Delay(60);  // what was mixed before the pause has reached the file
-  EXPECT_LT(loudestFor(100), 50);
+  EXPECT_TRUE(becomes(false));
   backend_->resumeAllEffects();
-  EXPECT_GT(loudestFor(100), 3000);
+  EXPECT_TRUE(becomes(true));
 }
 
 TEST_F(SdlAudioTest, MusicPlaysLoopsPausesAndStops) {
   backend_->playMusic(file("music.mp3"), true);
   EXPECT_TRUE(backend_->isMusicPlaying());
-  EXPECT_GT(loudestFor(150), 1000);
+  EXPECT_TRUE(becomes(true));
   backend_->pauseMusic();
   EXPECT_FALSE(backend_->isMusicPlaying());
   backend_->resumeMusic();
@@ -153,7 +166,7 @@ TEST_F(SdlAudioTest, MusicPlaysLoopsPausesAndStops) {
   EXPECT_FALSE(backend_->isMusicPlaying());
 
   backend_->playMusic(file("blip.wav"), false);  // once: it ends by itself
-  for (int i = 0; i < 50 && backend_->isMusicPlaying(); ++i) SDL_Delay(20);
+  for (int i = 0; i < 150 && backend_->isMusicPlaying(); ++i) SDL_Delay(20);
   EXPECT_FALSE(backend_->isMusicPlaying());
   EXPECT_TRUE(lines_.empty());
 }
@@ -177,14 +190,18 @@ TEST_F(SdlAudioTest, MissingOrBrokenFilesCostOneLogLineAndPlayNothing) {
 
 TEST_F(SdlAudioTest, AFullChannelPoolDropsNewEffectsAndStopFreesOne) {
   std::vector<unsigned> ids;
-  for (int i = 0; i < stage::SdlAudioBackend::kEffectChannels + 4; ++i) ids.push_back(backend_->playEffect(file("click.wav")));
+  for (int i = 0; i < stage::SdlAudioBackend::kEffectChannels + 4; ++i) ids.push_back(backend_->playEffect(file("long.wav")));
   for (int i = 0; i < stage::SdlAudioBackend::kEffectChannels; ++i) EXPECT_GT(ids[i], 0u) << i;
   for (size_t i = stage::SdlAudioBackend::kEffectChannels; i < ids.size(); ++i) EXPECT_EQ(ids[i], 0u) << i;
-  backend_->stopEffect(ids[3]);
-  const unsigned next = backend_->playEffect(file("click.wav"));
+  for (unsigned id : ids) backend_->stopEffect(id);
+  EXPECT_TRUE(becomes(false));
+  const unsigned next = backend_->playEffect(file("long.wav"));
   EXPECT_GT(next, ids[stage::SdlAudioBackend::kEffectChannels - 1]);
-  backend_->stopEffect(ids[3]);  // already stopped: must not stop the effect now on its channel
-  EXPECT_GT(loudestFor(60), 1000);
+  // Old ids whose channels were freed (one of them now plays `next`) stop nothing.
+  for (unsigned id : ids) backend_->stopEffect(id);
+  EXPECT_TRUE(becomes(true));
+  backend_->stopEffect(next);
+  EXPECT_TRUE(becomes(false));
 }
 
 }  // namespace
