@@ -96,28 +96,36 @@ class SdlAudioTest : public ::testing::Test {
 
   stage::AudioFile file(const std::string& name) const { return {name, dir_ + "/" + name}; }
 
-  // Lets the mixer run for `ms` and returns the loudest sample it wrote meanwhile.
-  int loudestFor(int ms) {
-    std::ifstream in(output_, std::ios::binary | std::ios::ate);
-    const std::streamoff start = in ? std::streamoff(in.tellg()) : 0;
-    SDL_Delay(Uint32(ms));
-    std::ifstream again(output_, std::ios::binary);
-    again.seekg(start);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
-    int loudest = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-      const int16_t s = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
-      loudest = std::max(loudest, std::abs(int(s)));
+  // The loudest sample in the next 100 ms of output, read in the order the mixer wrote it;
+  // -1 when the mixer wrote nothing for 5 s. Reading by amount of sound rather than by wall
+  // time keeps the tests right when a busy machine starves the mixer thread.
+  int loudestOfNextChunk() {
+    constexpr size_t kChunk = kRate / 10 * 2 * 2;  // 100 ms of 16-bit stereo
+    std::vector<char> bytes(kChunk);
+    for (int waited = 0; waited < 5000; waited += 5) {
+      std::ifstream in(output_, std::ios::binary);
+      in.seekg(std::streamoff(consumed_));
+      in.read(bytes.data(), std::streamsize(kChunk));
+      if (size_t(in.gcount()) == kChunk) {
+        consumed_ += kChunk;
+        int loudest = 0;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+          const int16_t sample = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+          loudest = std::max(loudest, std::abs(int(sample)));
+        }
+        return loudest;
+      }
+      SDL_Delay(5);
     }
-    return loudest;
+    return -1;
   }
 
-  // True once a 100 ms stretch of output is loud (or silent) within `withinMs`. The mixer
-  // thread writes when it gets the CPU, so a busy machine delays what it wrote, never what
-  // it mixed: waiting for the state to show is robust where a fixed sleep is not.
-  bool becomes(bool loud, int withinMs = 1500) {
-    for (int waited = 0; waited < withinMs; waited += 100) {
-      const int level = loudestFor(100);
+  // True once a 100 ms stretch of the output is loud (or silent) within the next
+  // `withinChunks` stretches (1.5 s of sound by default).
+  bool becomes(bool loud, int withinChunks = 15) {
+    for (int i = 0; i < withinChunks; ++i) {
+      const int level = loudestOfNextChunk();
+      if (level < 0) return false;
       if (loud ? level > 3000 : level < 50) return true;
     }
     return false;
@@ -125,6 +133,7 @@ class SdlAudioTest : public ::testing::Test {
 
   std::string dir_;
   std::string output_;
+  size_t consumed_ = 0;  // bytes of the output already looked at
   std::vector<std::string> lines_;
   stage::LogSink previousSink_;
   std::unique_ptr<stage::SdlAudioBackend> backend_;
@@ -160,13 +169,13 @@ TEST_F(SdlAudioTest, MusicPlaysLoopsPausesAndStops) {
   EXPECT_FALSE(backend_->isMusicPlaying());
   backend_->resumeMusic();
   EXPECT_TRUE(backend_->isMusicPlaying());
-  SDL_Delay(600);  // longer than the file: the loop keeps it going
+  for (int i = 0; i < 7; ++i) ASSERT_GE(loudestOfNextChunk(), 0);  // 0.7 s of sound: past the file's end
   EXPECT_TRUE(backend_->isMusicPlaying());
   backend_->stopMusic();
   EXPECT_FALSE(backend_->isMusicPlaying());
 
   backend_->playMusic(file("blip.wav"), false);  // once: it ends by itself
-  for (int i = 0; i < 150 && backend_->isMusicPlaying(); ++i) SDL_Delay(20);
+  for (int i = 0; i < 20 && backend_->isMusicPlaying(); ++i) ASSERT_GE(loudestOfNextChunk(), 0);
   EXPECT_FALSE(backend_->isMusicPlaying());
   EXPECT_TRUE(lines_.empty());
 }
