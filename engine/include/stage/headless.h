@@ -89,7 +89,19 @@ struct RunnerOptions {
 
 /// Runs a script of JSON lines: starts the platform (one surface-ready call), then reads
 /// `input` line by line until its end, writes one JSON line per `dump` to `output` (flushed at
-/// once) and error and log lines to `errors`. Returns the number of lines that failed.
+/// once) and error and log lines to `errors`. Returns the number of lines that failed; a failed
+/// line gets one "gloop: line N: reason" on `errors` and the run goes on. Blank lines are skipped.
+///
+/// Commands (one JSON object a line):
+/// - `{"cmd":"tick","dt":0.0166667,"frames":60}`: main-loop steps (defaults 1/60 s, 1 frame);
+/// - `{"cmd":"touch","phase":"began","x":176,"y":200,"id":0}`: a finger at a design point
+///   (phases began, moved, ended, cancelled; `id` optional), sent through the view as pixels;
+/// - `{"cmd":"key","key":"back"}` (or "menu"); `{"cmd":"background"}`; `{"cmd":"foreground"}`;
+///   `{"cmd":"surface"}` (a further surface-ready call);
+/// - `{"cmd":"dump"}`: `{"frame","time","scenes","tree","audio","host","log", ...}` with the
+///   tree of `describeTree`, the audio calls, host calls and log lines since the last dump, and
+///   every section registered with `DumpSections`;
+/// - any command registered with `RunnerCommands`.
 int runScript(std::istream& input, std::FILE* output, std::FILE* errors, const RunnerOptions& options);
 
 }  // namespace stage
