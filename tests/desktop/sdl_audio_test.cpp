@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <lame/lame.h>
+#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstdio>
@@ -64,6 +65,58 @@ void writeMp3(const std::string& path, std::vector<int16_t> samples) {
   writeFile(path, mp3.data(), size_t(n));
 }
 
+void writeOgg(const std::string& path, const std::vector<int16_t>& samples) {
+  vorbis_info info;
+  vorbis_info_init(&info);
+  vorbis_encode_init_vbr(&info, 1, kRate, 0.4f);
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_dsp_state dsp;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block block;
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, 1);
+  std::string out;
+  ogg_page page;
+  auto writePages = [&](bool flush) {
+    while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
+      out.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len));
+      out.append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
+    }
+  };
+  ogg_packet header, commentPacket, codebook;
+  vorbis_analysis_headerout(&dsp, &comment, &header, &commentPacket, &codebook);
+  ogg_stream_packetin(&stream, &header);
+  ogg_stream_packetin(&stream, &commentPacket);
+  ogg_stream_packetin(&stream, &codebook);
+  writePages(true);
+  auto drain = [&] {
+    ogg_packet packet;
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+        ogg_stream_packetin(&stream, &packet);
+        writePages(false);
+      }
+    }
+  };
+  float** buffer = vorbis_analysis_buffer(&dsp, int(samples.size()));
+  for (size_t i = 0; i < samples.size(); ++i) buffer[0][i] = samples[i] / 32768.0f;
+  vorbis_analysis_wrote(&dsp, int(samples.size()));
+  drain();
+  vorbis_analysis_wrote(&dsp, 0);  // end of stream
+  drain();
+  writePages(true);
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  writeFile(path, out.data(), out.size());
+}
+
 class SdlAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,6 +130,8 @@ class SdlAudioTest : public ::testing::Test {
     writeWav(dir_ + "/long.wav", sine(4.0));  // outlasts every wait below
     writeWav(dir_ + "/blip.wav", sine(0.05));
     writeMp3(dir_ + "/music.mp3", sine(0.5, 220));
+    writeMp3(dir_ + "/tone.mp3", sine(1.0, 330));
+    writeOgg(dir_ + "/tone.ogg", sine(1.0, 330));
     writeFile(dir_ + "/broken.mp3", "not a sound at all", 18);
     previousSink_ = stage::setLogSink([this](stage::LogLevel, const std::string&, const std::string& line) {
       lines_.push_back(line);
@@ -88,7 +143,8 @@ class SdlAudioTest : public ::testing::Test {
   void TearDown() override {
     backend_.reset();
     stage::setLogSink(previousSink_);
-    for (const char* f : {"/speaker.raw", "/click.wav", "/long.wav", "/blip.wav", "/music.mp3", "/broken.mp3"}) {
+    for (const char* f : {"/speaker.raw", "/click.wav", "/long.wav", "/blip.wav", "/music.mp3", "/tone.mp3", "/tone.ogg",
+                          "/broken.mp3"}) {
       std::remove((dir_ + f).c_str());
     }
     rmdir(dir_.c_str());
@@ -149,6 +205,22 @@ TEST_F(SdlAudioTest, EffectsSoundAndFollowTheirVolume) {
   EXPECT_TRUE(becomes(false));
   backend_->setEffectsVolume(1);
   EXPECT_TRUE(becomes(true));
+  EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(SdlAudioTest, WavMp3AndOggPlayAsEffectsAndAsMusic) {
+  for (const char* name : {"long.wav", "tone.mp3", "tone.ogg"}) {
+    SCOPED_TRACE(name);
+    EXPECT_GT(backend_->playEffect(file(name)), 0u);
+    EXPECT_TRUE(becomes(true));
+    backend_->stopAllEffects();
+    EXPECT_TRUE(becomes(false));
+    backend_->playMusic(file(name), false);
+    EXPECT_TRUE(backend_->isMusicPlaying());
+    EXPECT_TRUE(becomes(true));
+    backend_->stopMusic();
+    EXPECT_TRUE(becomes(false));
+  }
   EXPECT_TRUE(lines_.empty());
 }
 
