@@ -34,14 +34,18 @@ public:
   /// a GPU may still be reading for the frames before it.
   static constexpr int kVertexBufferRing = 3;
 
+  /// A renderer with no GL objects yet: they are made in the first frame, on the current context.
   Gles2Renderer();
   /// Frees its GL objects if its context is still current.
   ~Gles2Renderer() override;
   Gles2Renderer(const Gles2Renderer&) = delete;
   Gles2Renderer& operator=(const Gles2Renderer&) = delete;
 
+  /// Clears the whole frame black and sets the viewport and projection of `view`.
   void beginFrame(const View& view) override;
+  /// Appends the quad to the current batch, or starts a new batch on a texture or blend change.
   void drawQuad(const Texture& texture, const Quad& quad, BlendMode blend) override;
+  /// Sends the last batch and fixes the frame's statistics.
   void endFrame() override;
   /// Forgets the program, buffers and every texture name without deleting them (their context
   /// is gone) and marks every known texture for upload again at the next frame.

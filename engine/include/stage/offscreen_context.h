@@ -18,6 +18,7 @@ public:
   /// Creates the context and makes it current; nullptr (and `error` filled) when EGL cannot
   /// give an OpenGL ES 2 context on any platform.
   static std::unique_ptr<OffscreenContext> create(int width, int height, std::string* error = nullptr);
+  /// Releases the framebuffer, the context and the display.
   ~OffscreenContext();
   OffscreenContext(const OffscreenContext&) = delete;
   OffscreenContext& operator=(const OffscreenContext&) = delete;

@@ -27,10 +27,12 @@ public:
 
   /// Opens the audio device (44.1 kHz stereo); nullptr with `error` filled when there is none.
   static std::unique_ptr<SdlAudioBackend> open(std::string* error = nullptr);
+  /// Stops everything, frees the decoded sounds and closes the device.
   ~SdlAudioBackend() override;
   SdlAudioBackend(const SdlAudioBackend&) = delete;
   SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
 
+  // The AudioBackend operations, as that interface documents them.
   void playMusic(const AudioFile& file, bool loop) override;
   void stopMusic() override;
   void pauseMusic() override;

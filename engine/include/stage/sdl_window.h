@@ -57,6 +57,7 @@ public:
   /// Opens the window and its context (SDL's video subsystem is started on demand); nullptr
   /// with `error` filled when SDL cannot give a GLES2 context.
   static std::unique_ptr<SdlWindow> open(const WindowOptions& options, std::string* error = nullptr);
+  /// Closes the context and the window.
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
