@@ -98,8 +98,11 @@ class DesktopPlayer {
       }
       if (quit_) break;
       if (background_ || !director->isAnimating()) {
-        // No frames while put away: the clock restarts on return, so the first frame back
-        // does not carry the whole pause as its dt.
+        // Stopped in the foreground, the director still takes its step (it only drains the
+        // autorelease pool and applies a pending end), as a device's render thread keeps
+        // calling it; put away, nothing runs. Either way the clock restarts on return, so the
+        // first frame back does not carry the whole pause as its dt.
+        if (!background_) director->mainLoop(0);
         last = SDL_GetPerformanceCounter();
         continue;
       }
