@@ -5,6 +5,8 @@
 /// thread is the only writer, but the sink is guarded so that the HTTP worker may log too.
 #pragma once
 
+#include <cstdarg>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -25,6 +27,12 @@ void logTagged(LogLevel level, const char* tag, const char* format, ...) __attri
 
 /// Writes `text` as it stands: never interpreted as a format.
 void logText(LogLevel level, const char* tag, const std::string& text);
+
+/// Formats a printf-style argument list into a string (empty on a format error).
+std::string formatV(const char* format, va_list args);
+
+/// Writes one line to `stream` the way the default sink does: "D text", or "D/tag text" with a tag.
+void writeLogLine(std::FILE* stream, LogLevel level, const std::string& tag, const std::string& line);
 
 /// Installs `sink` in place of standard error; an empty function restores standard error.
 /// Returns the sink that was installed before, so a scope can put it back.

@@ -28,6 +28,8 @@ const char* levelName(LogLevel level) {
   return "?";
 }
 
+}  // namespace
+
 std::string formatV(const char* format, va_list args) {
   va_list copy;
   va_copy(copy, args);
@@ -39,7 +41,13 @@ std::string formatV(const char* format, va_list args) {
   return std::string(buf.data(), static_cast<size_t>(n));
 }
 
-}  // namespace
+void writeLogLine(std::FILE* stream, LogLevel level, const std::string& tag, const std::string& line) {
+  if (tag.empty()) {
+    std::fprintf(stream, "%s %s\n", levelName(level), line.c_str());
+  } else {
+    std::fprintf(stream, "%s/%s %s\n", levelName(level), tag.c_str(), line.c_str());
+  }
+}
 
 void logText(LogLevel level, const char* tag, const std::string& text) {
   const std::string t = tag ? tag : "";
@@ -48,11 +56,7 @@ void logText(LogLevel level, const char* tag, const std::string& text) {
     currentSink()(level, t, text);
     return;
   }
-  if (t.empty()) {
-    std::fprintf(stderr, "%s %s\n", levelName(level), text.c_str());
-  } else {
-    std::fprintf(stderr, "%s/%s %s\n", levelName(level), t.c_str(), text.c_str());
-  }
+  writeLogLine(stderr, level, t, text);
 }
 
 void log(const char* format, ...) {

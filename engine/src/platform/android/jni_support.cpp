@@ -292,17 +292,7 @@ void jniLog(const char* tag, const char* format, ...) {
 #ifdef __ANDROID__
   __android_log_vprint(ANDROID_LOG_DEBUG, tag, format, args);
 #else
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string line;
-  if (n > 0) {
-    std::vector<char> buf(static_cast<size_t>(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), format, args);
-    line.assign(buf.data(), static_cast<size_t>(n));
-  }
-  logText(LogLevel::Debug, tag, line);
+  logText(LogLevel::Debug, tag, formatV(format, args));
 #endif
   va_end(args);
 }

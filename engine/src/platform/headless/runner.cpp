@@ -23,16 +23,6 @@ namespace {
 // Frames a single tick command may ask for: a day at 60 frames a second.
 constexpr double kMaxTickFrames = 60.0 * 60 * 60 * 24;
 
-const char* levelName(LogLevel level) {
-  switch (level) {
-    case LogLevel::Debug: return "D";
-    case LogLevel::Info: return "I";
-    case LogLevel::Warning: return "W";
-    case LogLevel::Error: return "E";
-  }
-  return "?";
-}
-
 // Every log line goes to the error stream at once and into the next dump's "log" list. The
 // HTTP worker may log too, hence the lock.
 class LogCapture {
@@ -40,13 +30,8 @@ class LogCapture {
   explicit LogCapture(std::FILE* errors) : errors_(errors) {
     previous_ = setLogSink([this](LogLevel level, const std::string& tag, const std::string& line) {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (tag.empty()) {
-        std::fprintf(errors_, "%s %s\n", levelName(level), line.c_str());
-        lines_.append(line);
-      } else {
-        std::fprintf(errors_, "%s/%s %s\n", levelName(level), tag.c_str(), line.c_str());
-        lines_.append(tag + ": " + line);
-      }
+      writeLogLine(errors_, level, tag, line);
+      lines_.append(tag.empty() ? line : tag + ": " + line);
     });
   }
   ~LogCapture() { setLogSink(std::move(previous_)); }
