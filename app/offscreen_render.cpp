@@ -15,6 +15,8 @@ std::unique_ptr<OffscreenRendering> OffscreenRendering::install(int width, int h
   std::unique_ptr<OffscreenRendering> self(new OffscreenRendering());
   self->context_ = stage::OffscreenContext::create(width, height, error);
   if (!self->context_) return nullptr;
+  stage::log("gloop: drawing offscreen with %s (EGL %s)", self->context_->rendererName().c_str(),
+             self->context_->platformName().c_str());
   self->game_ = std::move(gameEntry);
   OffscreenRendering* raw = self.get();
   stage::SurfaceEntry::set([raw](int w, int h) { raw->surfaceReady(w, h); });

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no offscreen GLES2 context: %s\n", error.c_str());
     return 1;
   }
+  std::fprintf(stderr, "gloop-gles2: %s on EGL %s\n", context->rendererName().c_str(), context->platformName().c_str());
   stage::Director* director = stage::Director::getInstance();
   stage::RefPtr<stage::View> view(stage::View::create());
   view->setFrameSize(bunnymark::kFrameWidth, bunnymark::kFrameHeight);
