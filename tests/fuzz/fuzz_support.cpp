@@ -24,15 +24,16 @@ std::string makeScratchDir() {
 }  // namespace
 
 const std::string& scratchDir() {
-  static const std::string dir = [] {
-    std::string made = makeScratchDir();
+  // Never destroyed: the exit handler that removes the folder runs after static destructors.
+  static const std::string* dir = [] {
+    auto* made = new std::string(makeScratchDir());
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(scratchDir(), ignored);
+      std::filesystem::remove_all(*dir, ignored);
     });
     return made;
   }();
-  return dir;
+  return *dir;
 }
 
 void writeFile(const std::string& path, const void* data, size_t size) {
