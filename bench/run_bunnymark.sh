@@ -19,8 +19,12 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target bunnymark_stage bunnymark_sdl bunnymark_sfml >/dev/null
 bin="$build/bench/bunnymark"
 
-# Every contender draws with llvmpipe, whatever GPU the machine has.
+# Every contender draws with llvmpipe, whatever GPU the machine has, on the same number of
+# rasterizer threads: few enough (4, or the cores there are) that other work on the machine
+# does not starve one contender more than another. LP_NUM_THREADS=N overrides it.
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
+cores=$(nproc)
+export LP_NUM_THREADS=${LP_NUM_THREADS:-$((cores < 4 ? cores : 4))}
 
 xvfb_pid=""
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
@@ -35,7 +39,7 @@ if [ -n "$display" ] && command -v Xvfb >/dev/null; then
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 fi
 
-echo "bunnymark: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), frame 960x640, $frames timed frames after warm-up, $rounds rounds"
+echo "bunnymark: $cores cores, llvmpipe threads $LP_NUM_THREADS, load $(cut -d' ' -f1-3 /proc/loadavg), frame 960x640, $frames timed frames after warm-up, $rounds rounds"
 results=$(mktemp)
 for count in "${counts[@]}"; do
   for _ in $(seq "$rounds"); do
