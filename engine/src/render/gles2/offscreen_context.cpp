@@ -31,7 +31,10 @@ struct OffscreenContext::Egl {
       eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
       if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
       if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
-      eglTerminate(display);
+      // A display of a shared platform is not terminated: EGL hands every caller the same one,
+      // and terminating it would pull the contexts of any other offscreen context with it.
+      // The GBM display belongs to this context's own device, which goes next.
+      if (gbm) eglTerminate(display);
     }
 #ifdef STAGE_HAVE_GBM
     if (gbm) gbm_device_destroy(gbm);
