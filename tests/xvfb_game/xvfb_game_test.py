@@ -447,6 +447,7 @@ def play(session, out):
     time.sleep(4.0)  # the summary slides in and writes its rows one by one, the badge last
     session.screenshot(shots["summary"])
 
+    written_by_summary = (session.writable / "user.json").stat().st_mtime_ns
     session.close_window()
     try:
         code = session.player.wait(timeout=15)
@@ -460,6 +461,8 @@ def play(session, out):
     profile = session.profile()
     if not profile:
         raise Failure("no readable user.json in the writable folder")
+    if (session.writable / "user.json").stat().st_mtime_ns == written_by_summary:
+        raise Failure("closing the window did not write user.json")
     best, coins = profile.get("mode1_best", 0), profile.get("coin", 0)
     if best <= 0 or coins <= 0:
         raise Failure(f"user.json holds best {best} and {coins} coins; a netted game earns both")
@@ -529,7 +532,7 @@ def main():
         session.stop()
         shutil.rmtree(work, ignore_errors=True)
 
-    print(f"a whole timed game with the mouse: {result['throws']} throws, best {result['best']}, "
+    print(f"a whole timed game with the mouse: {result['throws']} throw gestures, best {result['best']}, "
           f"{result['coins']} coins in user.json; screenshots in {out}")
     if args.update_docs:
         docs = Path(__file__).resolve().parents[2] / "docs" / "screenshots"
