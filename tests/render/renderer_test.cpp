@@ -263,5 +263,22 @@ TEST_F(Gles2RendererTest, ScreenshotIsAPngOfTheFrameSize) {
   rmdir(dir);
 }
 
+TEST_F(Gles2RendererTest, AnotherContextComingAndGoingLeavesThisOneDrawing) {
+  {
+    std::string error;
+    auto other = stage::OffscreenContext::create(64, 64, &error);
+    ASSERT_NE(other, nullptr) << error;
+    EXPECT_EQ(other->platformName(), context_->platformName());
+  }
+  ASSERT_TRUE(context_->makeCurrent());
+  auto view = viewFor(512, 320);
+  auto red = solidTexture({255, 0, 0, 255});
+  stage::Gles2Renderer renderer;
+  renderer.beginFrame(*view);
+  renderer.drawQuad(*red, rectQuad(0, 0, 512, 320), BlendMode::Alpha);
+  renderer.endFrame();
+  EXPECT_TRUE(pixelNear(renderer.captureFrame(), 256, 160, {255, 0, 0}));
+}
+
 }  // namespace
 }  // namespace rendertest
