@@ -16,8 +16,10 @@ rounds=${ROUNDS:-3}
 counts=(1000 10000)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bunnymark_stage bunnymark_sdl bunnymark_sfml >/dev/null
+cmake --build "$build" -j "$(nproc)" --target bunnymark_stage bunnymark_sdl bunnymark_sfml bunnymark_draw_counter >/dev/null
 bin="$build/bench/bunnymark"
+# The same draw-call counter in every contender, so the draw calls are counted, not claimed.
+counter="$(cd "$bin" && pwd)/libbunnymark_draw_counter.so"
 
 # Every contender draws with llvmpipe, whatever GPU the machine has, on the same number of
 # rasterizer threads: few enough (4, or the cores there are) that other work on the machine
@@ -43,10 +45,10 @@ echo "bunnymark: $cores cores, llvmpipe threads $LP_NUM_THREADS, load $(cut -d' 
 results=$(mktemp)
 for count in "${counts[@]}"; do
   for _ in $(seq "$rounds"); do
-    "$bin/bunnymark_stage" --count "$count" --frames "$frames" | tee -a "$results"
-    "$bin/bunnymark_sdl" --count "$count" --frames "$frames" | tee -a "$results"
+    LD_PRELOAD="$counter" "$bin/bunnymark_stage" --count "$count" --frames "$frames" 2>/dev/null | tee -a "$results"
+    LD_PRELOAD="$counter" "$bin/bunnymark_sdl" --count "$count" --frames "$frames" | tee -a "$results"
     if [ -n "$xvfb_pid" ]; then
-      DISPLAY="$display" "$bin/bunnymark_sfml" --count "$count" --frames "$frames" | tee -a "$results"
+      DISPLAY="$display" LD_PRELOAD="$counter" "$bin/bunnymark_sfml" --count "$count" --frames "$frames" | tee -a "$results"
     else
       echo "sfml-vertexarray     skipped: no Xvfb"
     fi

@@ -3,6 +3,8 @@
 /// each one gets the sprites to the GPU.
 #pragma once
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -122,15 +124,27 @@ inline Options parseOptions(int argc, char** argv) {
   return o;
 }
 
+/// The GL draw calls counted so far by the preloaded counter (gl_draw_counter.c), or -1
+/// when it is not preloaded.
+inline long countedDrawCalls() {
+  using Counter = unsigned long (*)();
+  static const Counter counter = reinterpret_cast<Counter>(dlsym(RTLD_DEFAULT, "bunnymark_draw_calls"));
+  return counter ? static_cast<long>(counter()) : -1;
+}
+
 /// Runs warm-up and timed frames of `frame()` (which must wait for the GPU to finish) and
-/// prints one result line. `drawCalls` < 0 means the contender cannot report it.
+/// prints one result line. Draw calls of one more frame come from the preloaded counter when
+/// it is there, else from `ownCount()` (< 0: the contender cannot tell).
 template <class Frame, class DrawCalls>
-int runAndReport(const char* contender, const Options& o, Frame frame, DrawCalls drawCalls) {
+int runAndReport(const char* contender, const Options& o, Frame frame, DrawCalls ownCount) {
   for (int i = 0; i < kWarmupFrames; ++i) frame();
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < o.frames; ++i) frame();
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  const int calls = drawCalls();
+  const long before = countedDrawCalls();
+  frame();
+  const long after = countedDrawCalls();
+  const int calls = before >= 0 ? static_cast<int>(after - before) : ownCount();
   char callsText[32];
   if (calls >= 0) std::snprintf(callsText, sizeof callsText, "%d", calls);
   else std::snprintf(callsText, sizeof callsText, "n/a");

@@ -41,5 +41,5 @@ int main(int argc, char** argv) {
     uint8_t pixel[4];
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   };
-  return bunnymark::runAndReport("sfml-vertexarray", options, frame, [] { return 1; });
+  return bunnymark::runAndReport("sfml-vertexarray", options, frame, [] { return -1; });
 }
