@@ -2,6 +2,7 @@
 #include "render_fixture.h"
 #include "stage/autorelease_pool.h"
 #include "stage/director.h"
+#include "stage/glyph_atlas.h"
 #include "stage/label.h"
 #include "stage/scene.h"
 #include "stage/sprite.h"
@@ -159,6 +160,23 @@ TEST_F(SceneRenderTest, LabelInksTheBoxItMeasures) {
     EXPECT_GT(inkInside, 50);
     EXPECT_EQ(inkOutside, 0);
   }
+}
+
+TEST_F(SceneRenderTest, LabelsOfAScreenBatchIntoOneDrawCall) {
+  stage::GlyphAtlas::getInstance()->clear();
+  stage::Scene* scene = stage::Scene::create();
+  const char* texts[] = {"Score 120", "Time 90", "\xe6\x9c\x80\xe9\xab\x98 300"};  // "最高 300"
+  for (int i = 0; i < 3; ++i) {
+    stage::Label* label = stage::Label::create(texts[i], kFont, 24);
+    ASSERT_NE(label, nullptr);
+    label->setPosition(256, float(60 + i * 100));
+    scene->addChild(label);
+  }
+  drawOneFrame(scene);
+  // Glyphs are packed during the first frame; once they are, the screen's text is one call.
+  stage::Director::getInstance()->mainLoop(1.0f / 60);
+  EXPECT_EQ(renderer_.lastFrameStats().drawCalls, 1);
+  EXPECT_EQ(renderer_.lastFrameStats().quads, 8 + 6 + 5);  // one a visible glyph, none for spaces
 }
 
 }  // namespace
