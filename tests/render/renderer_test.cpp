@@ -149,6 +149,35 @@ TEST_F(Gles2RendererTest, ConsecutiveQuadsOfOneTextureAndBlendShareADrawCall) {
   }
 }
 
+TEST_F(Gles2RendererTest, TintedAndUntintedQuadsShareABatchAndKeepTheirColours) {
+  // Untinted quads may be drawn by a cheaper program; a tinted one in the same run must not
+  // split the batch nor lose its tint, and the untinted ones must not pick one up.
+  auto view = viewFor(512, 320);
+  auto white = solidTexture({255, 255, 255, 255});
+  stage::Gles2Renderer renderer;
+  for (int frame = 0; frame < 2; ++frame) {  // the second frame starts on the other program
+    renderer.beginFrame(*view);
+    renderer.drawQuad(*white, rectQuad(0, 0, 100, 100), BlendMode::Alpha);
+    renderer.drawQuad(*white, rectQuad(100, 0, 100, 100, {0, 0, 255, 255}), BlendMode::Alpha);
+    renderer.drawQuad(*white, rectQuad(200, 0, 100, 100), BlendMode::Alpha);
+    renderer.endFrame();
+    EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1);
+    const stage::FrameImage image = renderer.captureFrame();
+    EXPECT_TRUE(pixelNear(image, 50, 270, {255, 255, 255}));
+    EXPECT_TRUE(pixelNear(image, 150, 270, {0, 0, 255}));
+    EXPECT_TRUE(pixelNear(image, 250, 270, {255, 255, 255}));
+  }
+  // A batch of untinted quads after a tinted batch is drawn untinted.
+  auto red = solidTexture({255, 0, 0, 255});
+  renderer.beginFrame(*view);
+  renderer.drawQuad(*white, rectQuad(0, 0, 100, 100, {0, 255, 0, 255}), BlendMode::Alpha);
+  renderer.drawQuad(*red, rectQuad(100, 0, 100, 100), BlendMode::Alpha);
+  renderer.endFrame();
+  const stage::FrameImage image = renderer.captureFrame();
+  EXPECT_TRUE(pixelNear(image, 50, 270, {0, 255, 0}));
+  EXPECT_TRUE(pixelNear(image, 150, 270, {255, 0, 0}));
+}
+
 TEST_F(Gles2RendererTest, MoreQuadsThanOneBatchHoldsAreAllDrawn) {
   auto view = viewFor(512, 320);
   auto white = solidTexture({255, 255, 255, 255});

@@ -68,13 +68,26 @@ private:
     uint32_t name = 0;
   };
 
+  // One linked program: the tinted one multiplies texels by the vertex colour, the plain one
+  // shows texels as they are (most sprites are untinted, and a fragment saved is fill rate).
+  struct Program {
+    uint32_t name = 0;
+    int transform = -1;  // u_transform
+    int sampler = -1;    // u_texture
+  };
+
   bool ensureDeviceObjects();
+  bool link(Program& program, const char* fragmentSource);
+  void useProgram(bool tinted);
   uint32_t bindable(const Texture& texture);
   uint32_t upload(const Texture& texture);
   void flush();
   void releaseUnused();
 
-  uint32_t program_ = 0;
+  Program tinted_;
+  Program plain_;
+  const Program* boundProgram_ = nullptr;
+  float transform_[4] = {1, 1, 0, 0};  // design points to clip space, this frame
   struct StreamBuffer {
     uint32_t name = 0;
     size_t capacity = 0;  // bytes allocated on the device
@@ -83,16 +96,12 @@ private:
   int ringIndex_ = 0;
   size_t streamOffset_ = 0;  // bytes of this frame's buffer already used by earlier batches
   uint32_t indexBuffer_ = 0;
-  int positionAttrib_ = -1;
-  int texCoordAttrib_ = -1;
-  int colorAttrib_ = -1;
-  int transformUniform_ = -1;
-  int samplerUniform_ = -1;
 
   std::vector<Vertex> vertices_;
   const Texture* batchTexture_ = nullptr;
   uint32_t batchName_ = 0;
   BlendMode batchBlend_ = BlendMode::Alpha;
+  bool batchTinted_ = false;  // some quad of the batch is not opaque white
   uint32_t boundName_ = 0;
   uint32_t lastDrawnName_ = 0;
   bool blendSet_ = false;

@@ -29,7 +29,7 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(
+const char* const kTintedFragmentShader = R"(
 precision mediump float;
 uniform sampler2D u_texture;
 varying vec2 v_texCoord;
@@ -38,6 +38,20 @@ void main() {
   gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
 }
 )";
+
+const char* const kPlainFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+void main() {
+  gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
+// Attribute locations, the same in both programs, so one vertex layout serves both.
+constexpr GLuint kPositionAttrib = 0;
+constexpr GLuint kTexCoordAttrib = 1;
+constexpr GLuint kColorAttrib = 2;
 
 // Frames between two looks for textures nobody but the renderer holds any more.
 constexpr long kReleaseInterval = 60;
@@ -81,21 +95,28 @@ Gles2Renderer::~Gles2Renderer() {
     if (entry.second.name) glDeleteTextures(1, &entry.second.name);
     entry.second.texture->invalidateDeviceHandle();
   }
-  if (program_) glDeleteProgram(program_);
+  if (tinted_.name) glDeleteProgram(tinted_.name);
+  if (plain_.name) glDeleteProgram(plain_.name);
   for (StreamBuffer& b : ring_) {
     if (b.name) glDeleteBuffers(1, &b.name);
   }
   if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
 }
 
-bool Gles2Renderer::ensureDeviceObjects() {
-  if (program_) return true;
+bool Gles2Renderer::link(Program& out, const char* fragmentSource) {
   GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (!vs || !fs) return false;
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return false;
+  }
   GLuint program = glCreateProgram();
   glAttachShader(program, vs);
   glAttachShader(program, fs);
+  glBindAttribLocation(program, kPositionAttrib, "a_position");
+  glBindAttribLocation(program, kTexCoordAttrib, "a_texCoord");
+  glBindAttribLocation(program, kColorAttrib, "a_color");
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -108,12 +129,16 @@ bool Gles2Renderer::ensureDeviceObjects() {
     glDeleteProgram(program);
     return false;
   }
-  program_ = program;
-  positionAttrib_ = glGetAttribLocation(program_, "a_position");
-  texCoordAttrib_ = glGetAttribLocation(program_, "a_texCoord");
-  colorAttrib_ = glGetAttribLocation(program_, "a_color");
-  transformUniform_ = glGetUniformLocation(program_, "u_transform");
-  samplerUniform_ = glGetUniformLocation(program_, "u_texture");
+  out.name = program;
+  out.transform = glGetUniformLocation(program, "u_transform");
+  out.sampler = glGetUniformLocation(program, "u_texture");
+  return true;
+}
+
+bool Gles2Renderer::ensureDeviceObjects() {
+  if (tinted_.name && plain_.name) return true;
+  if (!tinted_.name && !link(tinted_, kTintedFragmentShader)) return false;
+  if (!plain_.name && !link(plain_, kPlainFragmentShader)) return false;
 
   // Every quad is two triangles over its four corners (lower left, lower right, upper left,
   // upper right): one index buffer serves every batch.
@@ -140,7 +165,9 @@ bool Gles2Renderer::ensureDeviceObjects() {
 }
 
 void Gles2Renderer::invalidateDeviceObjects() {
-  program_ = 0;
+  tinted_ = Program{};
+  plain_ = Program{};
+  boundProgram_ = nullptr;
   for (StreamBuffer& b : ring_) b = StreamBuffer{};
   indexBuffer_ = 0;
   boundName_ = 0;
@@ -219,9 +246,17 @@ void Gles2Renderer::beginFrame(const View& view) {
              static_cast<GLsizei>(vp.size.width + 0.5f), static_cast<GLsizei>(vp.size.height + 0.5f));
   Size design = view.getDesignResolutionSize();
   if (design.width <= 0 || design.height <= 0) design = frame;
-  glUseProgram(program_);
-  glUniform4f(transformUniform_, 2.0f / design.width, 2.0f / design.height, -1.0f, -1.0f);
-  glUniform1i(samplerUniform_, 0);
+  transform_[0] = 2.0f / design.width;
+  transform_[1] = 2.0f / design.height;
+  transform_[2] = -1.0f;
+  transform_[3] = -1.0f;
+  // The view may have changed since the last frame: both programs get this frame's mapping.
+  for (const Program* p : {&tinted_, &plain_}) {
+    glUseProgram(p->name);
+    glUniform4fv(p->transform, 1, transform_);
+    glUniform1i(p->sampler, 0);
+  }
+  boundProgram_ = &plain_;
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_BLEND);
   blendSet_ = false;
@@ -229,23 +264,34 @@ void Gles2Renderer::beginFrame(const View& view) {
   streamOffset_ = 0;
   glBindBuffer(GL_ARRAY_BUFFER, ring_[ringIndex_].name);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-  glEnableVertexAttribArray(positionAttrib_);
-  glEnableVertexAttribArray(texCoordAttrib_);
-  glEnableVertexAttribArray(colorAttrib_);
+  glEnableVertexAttribArray(kPositionAttrib);
+  glEnableVertexAttribArray(kTexCoordAttrib);
+  glEnableVertexAttribArray(kColorAttrib);
+}
+
+void Gles2Renderer::useProgram(bool tinted) {
+  const Program* wanted = tinted ? &tinted_ : &plain_;
+  if (wanted == boundProgram_) return;
+  glUseProgram(wanted->name);
+  boundProgram_ = wanted;
 }
 
 void Gles2Renderer::drawQuad(const Texture& texture, const Quad& quad, BlendMode blend) {
-  if (!program_) return;
+  if (!tinted_.name) return;
   if (&texture != batchTexture_ || blend != batchBlend_ || vertices_.size() >= kMaxQuadsPerBatch * 4u) {
     flush();
     batchTexture_ = &texture;
     batchBlend_ = blend;
+    batchTinted_ = false;
     batchName_ = bindable(texture);
   }
   for (int i = 0; i < 4; ++i) {
     vertices_.push_back({quad.x[i], quad.y[i], quad.u[i], quad.v[i], quad.color.r, quad.color.g, quad.color.b,
                          quad.color.a});
   }
+  // A tint changes which program draws the batch, not the batch: it stays one draw call.
+  const Color4B c = quad.color;
+  if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) batchTinted_ = true;
   ++current_.quads;
 }
 
@@ -283,11 +329,12 @@ void Gles2Renderer::flush() {
                   vertices_.data());
   const size_t base = streamOffset_;
   streamOffset_ += bytes;
-  glVertexAttribPointer(positionAttrib_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+  useProgram(batchTinted_);
+  glVertexAttribPointer(kPositionAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<const void*>(base + offsetof(Vertex, x)));
-  glVertexAttribPointer(texCoordAttrib_, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+  glVertexAttribPointer(kTexCoordAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
-  glVertexAttribPointer(colorAttrib_, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+  glVertexAttribPointer(kColorAttrib, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                         reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
   ++current_.drawCalls;
@@ -295,11 +342,11 @@ void Gles2Renderer::flush() {
 }
 
 void Gles2Renderer::endFrame() {
-  if (program_) {
+  if (tinted_.name) {
     flush();
-    glDisableVertexAttribArray(positionAttrib_);
-    glDisableVertexAttribArray(texCoordAttrib_);
-    glDisableVertexAttribArray(colorAttrib_);
+    glDisableVertexAttribArray(kPositionAttrib);
+    glDisableVertexAttribArray(kTexCoordAttrib);
+    glDisableVertexAttribArray(kColorAttrib);
   }
   batchTexture_ = nullptr;
   lastStats_ = current_;
