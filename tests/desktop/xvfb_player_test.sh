@@ -13,6 +13,14 @@ for tool in Xvfb xdotool xdpyinfo; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps installs it)"; exit 1; }
 done
 
+# Bad frame sizes are refused before any window opens: exit 2 with the reason.
+for bad in 960 x640 960x 0x640 960x0 96O0x640 99999x640 -960x640 960x640x2; do
+  rc=0
+  out=$("$gloop" --frame "$bad" 2>&1) || rc=$?
+  [ "$rc" = 2 ] || { echo "FAIL: --frame $bad: exit $rc, want 2"; exit 1; }
+  grep -q "WIDTHxHEIGHT" <<<"$out" || { echo "FAIL: --frame $bad: no reason given: $out"; exit 1; }
+done
+
 work=$(mktemp -d)
 xvfb_pid=""
 player_pid=""
