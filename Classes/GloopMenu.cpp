@@ -59,6 +59,11 @@ constexpr int kJumpHeight = 20;
 
 MenuBall::~MenuBall() = default;
 
+void MenuBall::describe(Json::Value& fields) const {
+  GloopSprite<MenuBall>::describe(fields);
+  fields["jumpHeight"] = jumpHeight;
+}
+
 stage::Scene* GloopMenu::scene() {
   stage::Scene* scene = stage::Scene::create();
   GloopMenu* layer = new GloopMenu();

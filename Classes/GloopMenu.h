@@ -22,6 +22,9 @@ class MenuBall : public GloopSprite<MenuBall> {
   static MenuBall* create(const char* file) { return GloopSprite<MenuBall>::create(file); }
   ~MenuBall() override;
 
+  /// Dump support: the jump height.
+  void describe(Json::Value& fields) const override;
+
   /// The shadow under this ball (a child of the menu layer, not owned here).
   stage::Sprite* shadow = nullptr;
   /// Height of each jump, in points.

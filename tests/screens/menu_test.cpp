@@ -146,6 +146,9 @@ TEST_F(MenuTest, SevenBallsStandOverTheirShadowsAndJumpTogetherAtOnce) {
     MenuBall* ball = balls[i];
     ASSERT_NE(ball->shadow, nullptr);
     EXPECT_EQ(ball->jumpHeight, 20);
+    Json::Value fields;
+    ball->describe(fields);
+    EXPECT_EQ(fields["jumpHeight"].asInt(), 20) << "the dump shows the ball's jump height";
     EXPECT_FLOAT_EQ(ball->getScale(), expected[i].scale);
     EXPECT_EQ(ball->shadow->getParent(), menu_);
     EXPECT_EQ(ball->numberOfRunningActions(), 1u);
