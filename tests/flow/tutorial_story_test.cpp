@@ -112,6 +112,25 @@ TEST_F(TutorialTest, BackOnPageOneReturnsToThePausedGameWithItsPanel) {
   EXPECT_EQ(game->elapsed, elapsed);
 }
 
+// Input queued during a slow frame arrives together: a second tap on back before the pop has
+// landed must not pop the screen beneath (which would end the game).
+TEST_F(TutorialTest, TwoBackTapsInOneFramePopOnce) {
+  launch();
+  auto* menu = runningLayerAs<GloopMenu>();
+  ASSERT_NE(menu, nullptr);
+  tapAt(kMenuTutorialButton);
+  stepFrames(1);
+  ASSERT_NE(runningLayerAs<GloopTutorial>(), nullptr);
+
+  tapAt(kTutorialBack);
+  tapAt(kTutorialBack);
+  stepFrames(1);
+
+  EXPECT_FALSE(Director::getInstance()->isEnded());
+  EXPECT_EQ(runningLayerAs<GloopMenu>(), menu);
+  EXPECT_EQ(Director::getInstance()->getSceneStackDepth(), 1u);
+}
+
 TEST_F(TutorialTest, EveryOpeningStartsAtPageOne) {
   launch();
   for (int opening = 0; opening < 2; ++opening) {
