@@ -57,6 +57,14 @@ void GameApp::surfaceReady(int width, int height) {
   // the device must be made again; the scenes stay as they are.
   if (stage::Renderer* renderer = director->getRenderer()) renderer->invalidateDeviceObjects();
   stage::TextureCache::getInstance()->invalidateDeviceHandles();
+  if (director->isEnded()) {
+    // The player quit (the quit confirmation ended the director and closed the activity), but
+    // the process lived on and the host opened a new activity on a new surface: the game starts
+    // again on it, as at the first launch, instead of leaving the new activity with no scene.
+    director->getView()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    stage::Application::getInstance()->applicationDidFinishLaunching();
+    return;
+  }
   stage::NotificationCenter::getInstance().postNotification("event_come_to_foreground");
   director->setDefaultValues();
 }

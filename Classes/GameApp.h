@@ -31,7 +31,8 @@ class GameApp : public stage::Application {
   /// The surface-ready entry with the surface's size in pixels. With no view yet it gives the
   /// director a view of that frame size and runs the application (the launch handler runs);
   /// with a view it only restores the graphics state after a lost context and posts
-  /// "event_come_to_foreground".
+  /// "event_come_to_foreground". After the player quit (the director has ended) a new surface
+  /// is a new activity of the same process: the game launches again on it.
   static void surfaceReady(int width, int height);
 
   /// The display part of the launch: hands `view` to the director, switches depth testing off,

@@ -141,3 +141,33 @@ TEST_F(LaunchTest, BackgroundWritesTheProfileEveryTimeAndForegroundDoesNotReadIt
   EXPECT_EQ(audio[0]["op"].asString(), "resumeBackgroundMusic");
   EXPECT_EQ(audio[1]["op"].asString(), "resumeAllEffects");
 }
+
+// Quitting closes the activity, not the process: a new activity's surface starts the game again
+// on a frame of its own size, where a surface without a game would stay blank.
+TEST_F(LaunchTest, ASurfaceAfterTheQuitLaunchesTheGameAgain) {
+  launch(1024, 640);
+  GloopUser::sharedUser()->coin = 42;
+  pressBack();
+  tap(291, 140);  // yes
+  stepFrames(1);
+  ASSERT_TRUE(Director::getInstance()->isEnded());
+  takeHostCalls();
+  clearLog();
+
+  GameApp::surfaceReady(480, 320);
+  stepFrames(1);
+
+  EXPECT_NE(runningLayerAs<GloopMenu>(), nullptr);
+  EXPECT_FALSE(Director::getInstance()->isEnded());
+  EXPECT_FLOAT_EQ(Director::getInstance()->getView()->getFrameSize().width, 480);
+  EXPECT_FLOAT_EQ(Director::getInstance()->getContentScaleFactor(), 1.0f);
+  EXPECT_TRUE(logContains("Content Scale Factor 1.000000"));
+  std::vector<std::string> ads;
+  for (const Json::Value& call : takeHostCalls()) {
+    if (call["call"].asString() == "showFullAds") ads.push_back(call["args"][0].asString());
+  }
+  EXPECT_EQ(ads, std::vector<std::string>{"gamestart"});
+  // The same process keeps its profile: it is not read again.
+  EXPECT_FALSE(logContains("EXISTING USER"));
+  EXPECT_EQ(GloopUser::sharedUser()->coin, 42);
+}
