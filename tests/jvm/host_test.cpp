@@ -176,14 +176,15 @@ TEST_F(HostTest, FinishRunsThePlatformsHandler) {
   EXPECT_EQ(finished, 1);
 }
 
-// A stand-in for xdg-open on PATH that appends its argument count and arguments to a file.
+// A stand-in for xdg-open on PATH that appends its argument count and arguments to a file as
+// one line in one write, so that two openers running side by side cannot interleave their lines.
 class LinkTest : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
     out_ = dir_ + "/opened";
     const std::string opener = dir_ + "/xdg-open";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" >> \"$GLOOP_TEST_OPENED\"\necho >> \"$GLOOP_TEST_OPENED\"\n";
+    std::ofstream(opener) << "#!/bin/sh\nline=$(printf '%s|' \"$#\" \"$@\")\nprintf '%s\\n' \"$line\" >> \"$GLOOP_TEST_OPENED\"\n";
     ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
     savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir_ + ":" + savedPath_).c_str(), 1);
