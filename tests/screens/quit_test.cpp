@@ -10,7 +10,9 @@
 #include "GloopScene.h"
 #include "GloopSummary.h"
 #include "GloopTutorial.h"
+#include "GloopUser.h"
 #include "game_support/game_test.h"
+#include "stage/application.h"
 #include "stage/director.h"
 #include "stage/label.h"
 #include "stage/menu.h"
@@ -120,6 +122,16 @@ TEST_F(QuitTest, YesEndsTheDirectorThenClosesTheActivity) {
   stepFrames(1);
   EXPECT_TRUE(Director::getInstance()->isEnded());
   EXPECT_EQ(Director::getInstance()->getRunningScene(), nullptr);
+
+  // Until the host closes the process, what still arrives finds no screen and harms nothing;
+  // the pause that follows the closing activity still saves the profile.
+  pressBack();
+  tap(291, 140);
+  stepFrames(2);
+  EXPECT_EQ(logCount("Back button clicked"), 1);
+  GloopUser::sharedUser()->coin = 31;
+  stage::Application::getInstance()->applicationDidEnterBackground();
+  EXPECT_EQ(readProfileFile()["coin"].asInt(), 31);
 }
 
 // The game runs on under the confirmation, and with the pause panel open the confirmation lies
