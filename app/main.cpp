@@ -31,6 +31,7 @@
 #include "GloopHttp.h"
 #include "GloopUser.h"
 #include "stage/application.h"
+#include "stage/director.h"
 #endif
 
 namespace {
@@ -178,6 +179,13 @@ int runPlayer(int argc, char** argv) {
     }
   }
   installGame();
+#ifdef GLOOP_WITH_GAME
+  // Only the player lets links leave the game, and only here does `finish` close the program: it
+  // ends the director, and the player's loop then runs the background handler (the profile is
+  // written) and returns, the way the Android activity closes.
+  DesktopHost::instance().setLinkMode(DesktopHost::LinkMode::Open);
+  DesktopHost::instance().setFinishHandler([] { stage::Director::getInstance()->end(); });
+#endif
   return gloop::runDesktopPlayer(options);
 }
 

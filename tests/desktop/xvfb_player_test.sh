@@ -164,5 +164,6 @@ if grep -q "gloop: frame 960x640 pixels, design 512x320 points" "$work/log"; the
   [ "$rc" = 0 ] || fail "quit through the game: exit code $rc"
   grep -q "gloop: entered background" "$work/log" || fail "quit through the game skipped the background handler"
   [ -s "$work/writable/user.json" ] || fail "quit through the game left no profile"
+  if grep -q "no finish handler" "$work/log"; then fail "the player installed no finish handler"; fi
 fi
 echo "desktop player under Xvfb: window, touches, resize, screenshot and close all passed"
