@@ -12,7 +12,9 @@
 #include "GloopSummary.h"
 #include "GloopUser.h"
 #include "gameplay_fixture.h"
+#include "stage/director.h"
 #include "stage/label.h"
+#include "stage/scene.h"
 #include "stage/sprite.h"
 
 namespace {
@@ -479,6 +481,71 @@ TEST_F(GameRulesTest, NetSwingsAndPullsTheBallToTheMiddle) {
   step(0.35f);
   EXPECT_TRUE(shows(scene->net, "basketnet_1.png"));
   EXPECT_EQ(scene->net->numberOfRunningActions(), 0u);
+}
+
+// Where the net window and a rim zone overlap (|o| 11..14), the frame nets the ball first, and a
+// netted ball is not thrown off; during the end delay nothing is netted, so the rim throws it.
+TEST_F(GameRulesTest, FrameNetsBeforeItTestsTheRimAndThrowsOffWhatItDidNotNet) {
+  struct Case {
+    const char* what;
+    float o;
+    bool ending;
+    bool netted, rim;
+  };
+  const Case cases[] = {
+      {"outside the left rim end", -36, false, false, true},
+      {"window and rim zone overlap", 12, false, true, false},
+      {"in the middle", 0, false, true, false},
+      {"overlap during the end delay", 12, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GloopScene* scene = playGame(kGameModeTimed);
+    if (c.ending) scene->endDelay = 1.0f;
+    GloopBall* ball = scene->balls[0].get();
+    putNearBasket(scene, ball, c.o, 0);
+    takeAudio();
+    clearLog();
+    stepFrames(1);
+    const Json::Value audio = takeAudio();
+    EXPECT_EQ(ball->scored, c.netted);
+    EXPECT_EQ(scene->popCount, c.netted ? 1 : 0);
+    EXPECT_EQ(effectCount(audio, "sound/ball_net.mp3"), c.netted ? 1 : 0);
+    EXPECT_EQ(effectCount(audio, "sound/ball_rim.mp3"), c.rim ? 1 : 0);
+    EXPECT_EQ(logContains("resolve ball "), c.rim);
+    if (c.rim) {
+      EXPECT_GE(ball->velocity.y, 200.0f) << "thrown up off the rim";
+    }
+  }
+}
+
+TEST_F(GameRulesTest, BallStillInARimZoneNextFrameIsThrownOffAgain) {
+  GloopScene* scene = playGame(kGameModeTimed);
+  GloopBall* ball = scene->balls[0].get();
+  putNearBasket(scene, ball, -36, -8);
+  takeAudio();
+  clearLog();
+  stepFrames(1);
+  ASSERT_EQ(effectCount(takeAudio(), "sound/ball_rim.mp3"), 1);
+  // Lifted 5 points and thrown up by a few more, it is still within 12 points of the rim.
+  const float firstKick = ball->velocity.y;
+  stepFrames(1);
+  EXPECT_EQ(effectCount(takeAudio(), "sound/ball_rim.mp3"), 1) << "thrown off again, with the sound again";
+  EXPECT_EQ(logCount("resolve ball "), 2);
+  EXPECT_NE(ball->velocity.y, firstKick - 1000 * kFrame) << "a fresh upward speed, not the old one under gravity";
+}
+
+TEST_F(GameRulesTest, LeavingTheGameStopsItsMusic) {
+  startGame(kGameModeTimed);
+  step(kReady);
+  takeAudio();
+  stage::Director::getInstance()->replaceScene(stage::Scene::create());
+  stepFrames(1);
+  const Json::Value audio = takeAudio();
+  const bool stopped = std::any_of(audio.begin(), audio.end(), [](const Json::Value& entry) {
+    return entry["op"].asString() == "stopBackgroundMusic";
+  });
+  EXPECT_TRUE(stopped) << audio.toStyledString();
 }
 
 TEST_F(GameRulesTest, SurvivalGameLostByThreeMissedThrows) {
