@@ -327,6 +327,10 @@ void GloopScene::onEnter() {
 
 void GloopScene::onExit() {
   GloopRankLayer::onExit();
+  // The engine forgets every finger when the scene changes (the tutorial pushed over the pause
+  // panel), so the lift of the finger holding a ball never comes back here: without this the
+  // ball stays held and no later touch could grab one.
+  letGoHeldBall();
   stage::AudioEngine::getInstance()->stopBackgroundMusic();
 }
 
@@ -498,10 +502,7 @@ void GloopScene::dropBall() {
   if (balls.empty()) return;
   stage::RefPtr<GloopBall> ball = std::move(balls.back());
   balls.pop_back();
-  if (heldBall == ball.get()) {
-    heldBall = nullptr;
-    heldTouchId = -1;
-  }
+  if (heldBall == ball.get()) letGoHeldBall();
   if (ball->shadow != nullptr) ball->shadow->removeFromParentAndCleanup(true);
   ball->removeFromParentAndCleanup(true);
 }
@@ -607,6 +608,11 @@ void GloopScene::onTouchesEnded(const std::vector<stage::Touch*>& touches, stage
 
 void GloopScene::onTouchesCancelled(const std::vector<stage::Touch*>& touches, stage::Event* event) {
   if (heldBall == nullptr || heldTouch(touches) == nullptr) return;
+  letGoHeldBall();
+}
+
+void GloopScene::letGoHeldBall() {
+  if (heldBall == nullptr) return;
   heldBall->touchState = GloopBall::kFree;
   heldBall = nullptr;
   heldTouchId = -1;

@@ -73,7 +73,7 @@ class GloopScene : public GloopRankLayer {
 
   /// Plays the game's music in a loop.
   void onEnter() override;
-  /// Stops the music.
+  /// Stops the music and lets go of a held ball (its finger's lift will not reach the scene).
   void onExit() override;
 
   /// One frame of the rules (see the source for the order of the steps).
@@ -220,6 +220,8 @@ class GloopScene : public GloopRankLayer {
  private:
   /// The rules of netting one ball (sound, counters, pull, bonus effects, points, coin).
   void netBall(GloopBall* ball);
+  /// The held ball is free again and falls from where it is; no ball is held afterwards.
+  void letGoHeldBall();
   /// Starts the end popup with the text of `key` and the end delay.
   void beginEnding(const char* key);
   /// Shows `value`'s digits in `digits` with `frames`, leading zeros hidden; returns the count.

@@ -10,6 +10,7 @@
 #include "GloopLanguage.h"
 #include "GloopOption.h"
 #include "GloopSummary.h"
+#include "GloopTutorial.h"
 #include "GloopUser.h"
 #include "gameplay_fixture.h"
 #include "stage/director.h"
@@ -417,6 +418,34 @@ TEST_F(GameRulesTest, HeldBallIsStillThrownWhenTheFingerLiftsDuringPause) {
   EXPECT_EQ(held->getPosition(), stage::Vec2(310, 160));
   touch(TouchPhase::Ended, 310, 160);
   EXPECT_EQ(held->touchState, GloopBall::kShot);
+}
+
+// A second finger pauses and opens the tutorial while the first holds a ball; the first lifts
+// over the tutorial, where the game cannot see it. Back in the game the ball is free again and
+// a new finger (with a new id) grabs one.
+TEST_F(GameRulesTest, BallHeldWhenTheTutorialOpensIsLetGoAndTheNextTouchGrabs) {
+  GloopScene* scene = playGame(kGameModeTimed);
+  touch(TouchPhase::Began, 300, 150, 1);
+  GloopBall* held = scene->heldBall;
+  ASSERT_NE(held, nullptr);
+  scene->doMenu(nullptr);
+  scene->pauseLayer->doHelp();
+  stepFrames(1);
+  ASSERT_NE(runningLayerAs<GloopTutorial>(), nullptr);
+  touch(TouchPhase::Ended, 300, 150, 1);
+  runningLayerAs<GloopTutorial>()->doBack();
+  stepFrames(1);
+  ASSERT_EQ(runningLayerAs<GloopScene>(), scene);
+  scene->pauseLayer->doBack();
+  EXPECT_EQ(held->touchState, GloopBall::kFree);
+  stepFrames(10);
+  EXPECT_LT(held->getPositionY(), 150) << "it falls from where it was let go";
+
+  touch(TouchPhase::Began, 100, 150, 2);
+  ASSERT_NE(scene->heldBall, nullptr) << "the game can still be played";
+  EXPECT_EQ(scene->heldBall->touchState, GloopBall::kHeld);
+  touch(TouchPhase::Ended, 100, 150, 2);
+  EXPECT_EQ(scene->heldBall, nullptr);
 }
 
 TEST_F(GameRulesTest, PauseWorksDuringTheEndDelayButNotOnceTheSummaryIsComing) {
