@@ -9,11 +9,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "GameApp.h"
@@ -30,22 +28,8 @@
 #include "stage/scene.h"
 #include "stage/view.h"
 
-namespace {
+#include "allocation_counter.h"
 
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Counting every allocation of the process; the bench reports how many fall on play frames.
-// GCC sees the replaced pair inlined into one place and takes malloc/free for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -144,11 +128,11 @@ GameResult playOneGame(benchmark::State& state) {
       holding = scene->heldBall != nullptr;
     }
     const bool playing = !scene->paused && scene->endDelay == 0;
-    const long before = allocations.load(std::memory_order_relaxed);
+    const long before = bench::allocations();
     director->mainLoop(kFrame);
     if (playing) {
       ++result.playFrames;
-      const long made = allocations.load(std::memory_order_relaxed) - before;
+      const long made = bench::allocations() - before;
       result.playAllocations += made;
       if (result.fewestAllocations < 0 || made < result.fewestAllocations) result.fewestAllocations = made;
     }

@@ -3,9 +3,6 @@
 // frame on one core. Also reports heap allocations per frame, which should be zero.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "stage/actions.h"
@@ -19,21 +16,8 @@
 #include "stage/texture.h"
 #include "stage/view.h"
 
-namespace {
+#include "allocation_counter.h"
 
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// GCC sees the replaced pair inlined into one place and takes malloc/free for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -96,13 +80,13 @@ void BM_MainLoopStep200Sprites(benchmark::State& state) {
   buildScene(Director::getInstance()->getRunningScene());
   platform.tick(1.0f / 60, 120);  // warm up: every buffer at its steady size
   Director* director = Director::getInstance();
-  const long before = allocations.load();
+  const long before = bench::allocations();
   long frames = 0;
   for (auto _ : state) {
     director->mainLoop(1.0f / 60);
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(allocations.load() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
   state.counters["quads"] = director->getRenderer()->lastFrameStats().quads;
   state.counters["actions"] = static_cast<double>(director->getActionManager()->totalActions());
 }
