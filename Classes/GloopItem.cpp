@@ -233,15 +233,11 @@ void GloopItem::removePopup(stage::Node* board) {
 }
 
 void GloopItem::doBack() {
-  if (leaving) return;
-  leaving = true;
   GloopCommon::showMenu();
   stage::AudioEngine::getInstance()->playEffect(kClick);
 }
 
 void GloopItem::doStart() {
-  if (leaving) return;
-  leaving = true;
   stage::Director::getInstance()->replaceScene(
       GloopScene::sceneWithGameMode(mode == kGameModeTimed ? kGameModeTimed : kGameModeSurvival));
   stage::AudioEngine::getInstance()->playEffect(kClick);

@@ -83,8 +83,4 @@ class GloopItem : public GloopRankLayer {
   std::array<ItemSlot, kItemCount> slots{};
   tagGameMode mode = kGameModeTimed;
   stage::Label* coinLabel = nullptr;
-  // Set by the first button that leaves for another scene. The director switches at the next
-  // frame, and taps queued in one slow frame arrive together: a second one must not leave again
-  // (a second game built would spend the item charges twice).
-  bool leaving = false;
 };

@@ -229,8 +229,6 @@ void GloopOption::clearMenu() {
 }
 
 void GloopOption::doMenu() {
-  if (leaving) return;
-  leaving = true;
   AudioEngine::getInstance()->stopBackgroundMusic();
   playClick();
   if (parentNode != nullptr) parentNode->unscheduleUpdate();
@@ -238,8 +236,6 @@ void GloopOption::doMenu() {
 }
 
 void GloopOption::doRestart() {
-  if (leaving) return;
-  leaving = true;
   AudioEngine::getInstance()->stopBackgroundMusic();
   playClick();
   if (auto* game = dynamic_cast<GloopScene*>(parentNode)) GloopCommon::restartGame(game->gameMode);

@@ -83,9 +83,4 @@ class GloopOption : public stage::Layer {
   void createSwitches();
   // Opens the confirmation dialog whose yes button runs `onYes`.
   void openConfirm(void (GloopOption::*onYes)());
-
-  // Set by the first button that leaves for another scene. The director switches at the next
-  // frame, and taps queued in one slow frame arrive together: a second one must not leave again
-  // (a second game built would spend the item charges twice).
-  bool leaving = false;
 };

@@ -127,16 +127,12 @@ void GloopSummary::setAward() {
 }
 
 void GloopSummary::doMenu() {
-  if (leaving) return;
-  leaving = true;
   stage::AudioEngine::getInstance()->stopBackgroundMusic();
   stage::AudioEngine::getInstance()->playEffect("sound/click.mp3");
   GloopCommon::showMenu();
 }
 
 void GloopSummary::doRestart() {
-  if (leaving) return;
-  leaving = true;
   stage::AudioEngine::getInstance()->stopBackgroundMusic();
   stage::AudioEngine::getInstance()->playEffect("sound/click.mp3");
   GloopCommon::restartGame(gameMode);

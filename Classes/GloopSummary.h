@@ -50,8 +50,4 @@ class GloopSummary : public GloopRankLayer {
   int score = 0;
   int elapsedSeconds = 0;
   int best = 0;
-  // Set by the first button that leaves for another scene. The director switches at the next
-  // frame, and taps queued in one slow frame arrive together: a second one must not leave again
-  // (a second game built would spend the item charges twice).
-  bool leaving = false;
 };

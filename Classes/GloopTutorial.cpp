@@ -81,8 +81,6 @@ void GloopTutorial::showPageTexts() {
 }
 
 void GloopTutorial::doBack() {
-  if (leaving) return;
-  leaving = true;
   stage::AudioEngine::getInstance()->playEffect("sound/click.mp3");
   stage::Director::getInstance()->popScene();
 }

@@ -49,8 +49,4 @@ class GloopTutorial : public GloopRankLayer {
   stage::MenuItemImage* nextItem = nullptr;
   stage::Label* line1Label = nullptr;
   stage::Label* line2Label = nullptr;
-  // Set by the first button that leaves for another scene. The director switches at the next
-  // frame, and taps queued in one slow frame arrive together: a second one must not leave again
-  // (a second pop would take the screen beneath with it and end the game).
-  bool leaving = false;
 };

@@ -136,6 +136,26 @@ TEST_F(MenuTest, TouchOutsideEveryItemReachesTheLayerBelow) {
   EXPECT_TRUE(fired_.empty());
 }
 
+TEST_F(MenuTest, OnceACallbackLeavesTheSceneLaterTouchesOfTheFrameReachNothing) {
+  // Two taps queued in one slow frame: the first leaves the scene, which switches at the next
+  // step; the second must not act on the scene on its way out (a second game, a second pop).
+  const RefPtr<Scene> leaving(scene());
+  yes_->setCallback([&](Ref*) {
+    fired_.push_back("yes");
+    Director::getInstance()->replaceScene(Scene::create());
+  });
+  platform().touch("began", Vec2(291, 140), 1);
+  platform().touch("began", Vec2(221, 140), 2);
+  platform().touch("began", Vec2(60, 60), 3);
+  platform().touch("ended", Vec2(291, 140), 1);
+  platform().touch("ended", Vec2(221, 140), 2);
+  platform().touch("ended", Vec2(60, 60), 3);
+  EXPECT_EQ(fired_, (std::vector<std::string>{"yes"}));
+  EXPECT_EQ(field_->ended, 0) << "the layer below is on its way out too";
+  platform().tick(1.0f / 60);
+  EXPECT_NE(scene(), leaving.get());
+}
+
 TEST_F(MenuTest, CallbackThatRemovesItsOwnMenuIsSafe) {
   no_->setCallback([&](Ref*) {
     fired_.push_back("no");

@@ -52,6 +52,10 @@ class Director {
   bool isEnded() const { return ended_; }
   /// The scene being shown (switches at the start of a step), or null.
   Scene* getRunningScene() const { return running_.get(); }
+  /// True from a replace, push, pop or end until the next step applies it. The running scene is
+  /// on its way out then: touches stop reaching it, so that taps queued in one slow frame cannot
+  /// leave it twice (two games built, two pops).
+  bool isSceneChangePending() const { return pending_ != Pending::None; }
   /// Number of scenes on the stack.
   std::size_t getSceneStackDepth() const { return stack_.size(); }
 

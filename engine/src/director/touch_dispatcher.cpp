@@ -102,8 +102,9 @@ void TouchDispatcher::deliver(Event::Phase phase, std::size_t count, const int* 
       active_.erase(std::remove(active_.begin(), active_.end(), touch), active_.end());
     }
   }
-  Scene* scene = Director::getInstance()->getRunningScene();
-  if (touches.empty() || !scene) return;
+  Director* director = Director::getInstance();
+  Scene* scene = director->getRunningScene();
+  if (touches.empty() || !scene || director->isSceneChangePending()) return;
 
   std::vector<RefPtr<Layer>>& layers = scratch.layers;
   collectLayersFrontToBack(scene, layers);
@@ -124,7 +125,9 @@ void TouchDispatcher::deliver(Event::Phase phase, std::size_t count, const int* 
   for (const RefPtr<Touch>& touch : touches) {
     bool swallowed = false;
     for (const RefPtr<Layer>& layer : targeted) {
-      // A handler earlier in this event may have removed or switched off this layer.
+      // A handler earlier in this event may have left the scene, or removed or switched off
+      // this layer.
+      if (director->isSceneChangePending()) return;
       if (!layer->isRunning() || !layer->isTouchEnabled()) continue;
       const int id = touch->getId();
       bool mine = false;
@@ -148,6 +151,7 @@ void TouchDispatcher::deliver(Event::Phase phase, std::size_t count, const int* 
   if (remaining.empty()) return;
   for (const RefPtr<Layer>& layer : layers) {
     if (layer->getTouchMode() != TouchMode::AllAtOnce) continue;
+    if (director->isSceneChangePending()) return;
     if (!layer->isRunning() || !layer->isTouchEnabled()) continue;
     switch (phase) {
       case Event::Phase::Began: layer->onTouchesBegan(remaining, &event); break;
