@@ -164,8 +164,7 @@ void Director::reset() {
   AutoreleasePool::current().drain();
   view_.reset();
   animating_ = true;
-  depthTest_ = false;
-  projection_ = Projection::TwoD;
+  setDefaultValues();
   animationInterval_ = 1.0 / 60;
   setContentScaleFactor(1);
   deltaTime_ = 0;
