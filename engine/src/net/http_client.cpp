@@ -38,7 +38,6 @@ long toMilliseconds(double seconds) { return std::max(1L, long(std::lround(secon
 
 // One exchange on the worker thread.
 struct Transfer {
-  CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   std::vector<char> body;
   size_t maxBytes = 0;
@@ -238,7 +237,6 @@ void HttpClient::workerLoop() {
         continue;
       }
       auto transfer = std::make_unique<Transfer>();
-      transfer->easy = easy;
       transfer->maxBytes = job->maxResponseBytes;
       // Without this libcurl waits for "100 Continue" before sending larger bodies.
       transfer->headers = curl_slist_append(nullptr, "Expect:");
