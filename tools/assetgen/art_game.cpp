@@ -133,18 +133,10 @@ void drawCourt(Pen& pen) {
     cairo_fill(cr);
     key();
     strokePath(cr, 2, withAlpha(ink::courtLine, 0.85));
-    cairo_save(cr);
-    cairo_translate(cr, W / 2, 246);
-    cairo_scale(cr, 96, 22);
-    cairo_arc(cr, 0, 0, 1, 0, M_PI);
-    cairo_restore(cr);
+    ellipseArc(cr, W / 2, 246, 96, 22, 0, M_PI);
     strokePath(cr, 2, withAlpha(ink::courtLine, 0.85));
     // three-point arc and side lines
-    cairo_save(cr);
-    cairo_translate(cr, W / 2, 178);
-    cairo_scale(cr, 210, 100);
-    cairo_arc(cr, 0, 0, 1, 0.02, M_PI - 0.02);
-    cairo_restore(cr);
+    ellipseArc(cr, W / 2, 178, 210, 100, 0.02, M_PI - 0.02);
     strokePath(cr, 2, withAlpha(ink::courtLine, 0.7));
     cairo_move_to(cr, 0, 178);
     cairo_line_to(cr, W, 178);

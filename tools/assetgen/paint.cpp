@@ -120,6 +120,15 @@ void fillRadial(cairo_t* cr, double cx, double cy, double r, Color inner, Color 
     cairo_pattern_destroy(p);
 }
 
+void ellipseArc(cairo_t* cr, double cx, double cy, double rx, double ry, double from, double to) {
+    // The scale applies to the path only: restoring it before any stroke keeps lines even.
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_arc(cr, 0, 0, 1, from, to);
+    cairo_restore(cr);
+}
+
 void strokePath(cairo_t* cr, double width, Color c) {
     cairo_set_line_width(cr, width);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);

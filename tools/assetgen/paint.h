@@ -59,6 +59,9 @@ void within(Pen& pen, double x, double y, double w, double h, const DrawFn& draw
 void setColor(cairo_t* cr, Color c);
 /// Adds a rounded rectangle to the path.
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
+/// Adds the arc of the ellipse centred on (cx, cy) with radii rx, ry from angle `from` to `to`
+/// (radians, clockwise on screen) to the path, leaving the transform as it was for the stroke.
+void ellipseArc(cairo_t* cr, double cx, double cy, double rx, double ry, double from, double to);
 /// Adds a star of n points to the path.
 void starPath(cairo_t* cr, double cx, double cy, double outer, double inner, int n, double turn = 0);
 /// Adds a heart shape centred on (cx, cy), about size across, to the path.

@@ -586,11 +586,7 @@ void drawRoundButton(Pen& pen, Color base, Glyph g, bool pressed, Color glyphCol
     circle(cr, cx, cy, r - ow * 1.4);
     strokePath(cr, ow * 0.8, withAlpha(mix(body, hex(0xffffff), 0.5), 0.6));
     if (!pressed) {
-        cairo_save(cr);
-        cairo_translate(cr, cx, cy - r * 0.42);
-        cairo_scale(cr, r * 0.72, r * 0.42);
-        cairo_arc(cr, 0, 0, 1, 0, kTau);
-        cairo_restore(cr);
+        ellipseArc(cr, cx, cy - r * 0.42, r * 0.72, r * 0.42, 0, kTau);
         fillVertical(cr, cy - r * 0.85, cy, hex(0xffffff, 0.5), hex(0xffffff, 0.0));
         cairo_new_path(cr);
     }
@@ -689,17 +685,9 @@ void drawBasketBoard(cairo_t* cr, double cx, double rimY, double k) {
     cairo_fill_preserve(cr);
     strokePath(cr, 1.4 * k, ink::outline);
     // back half of the rim, in shade; the net draws the front half
-    cairo_save(cr);
-    cairo_translate(cr, cx, rimY);
-    cairo_scale(cr, 30 * k, 5.5 * k);
-    cairo_arc(cr, 0, 0, 1, M_PI, kTau);
-    cairo_restore(cr);
+    ellipseArc(cr, cx, rimY, 30 * k, 5.5 * k, M_PI, kTau);
     strokePath(cr, 5.6 * k, ink::outline);
-    cairo_save(cr);
-    cairo_translate(cr, cx, rimY);
-    cairo_scale(cr, 30 * k, 5.5 * k);
-    cairo_arc(cr, 0, 0, 1, M_PI, kTau);
-    cairo_restore(cr);
+    ellipseArc(cr, cx, rimY, 30 * k, 5.5 * k, M_PI, kTau);
     strokePath(cr, 3.0 * k, hex(0xc8461a));
 }
 
@@ -763,20 +751,12 @@ void drawNet(cairo_t* cr, double cx, double rimY, int frame, double k) {
     strokePath(cr, 1.2 * k, hex(0xf3f6ff));
     // front half of the rim
     auto rim = [&](double width, Color c) {
-        cairo_save(cr);
-        cairo_translate(cr, cx, rimY);
-        cairo_scale(cr, 30 * k, 5.5 * k);
-        cairo_arc(cr, 0, 0, 1, 0, M_PI);
-        cairo_restore(cr);
+        ellipseArc(cr, cx, rimY, 30 * k, 5.5 * k, 0, M_PI);
         strokePath(cr, width, c);
     };
     rim(5.8 * k, ink::outline);
     rim(3.2 * k, ink::orange);
-    cairo_save(cr);
-    cairo_translate(cr, cx, rimY + 0.6 * k);
-    cairo_scale(cr, 26 * k, 4.6 * k);
-    cairo_arc(cr, 0, 0, 1, 0.5, M_PI - 0.5);
-    cairo_restore(cr);
+    ellipseArc(cr, cx, rimY + 0.6 * k, 26 * k, 4.6 * k, 0.5, M_PI - 0.5);
     strokePath(cr, 1.0 * k, hex(0xffd9a0, 0.9));
 }
 
