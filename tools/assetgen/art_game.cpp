@@ -7,8 +7,6 @@
 namespace assetgen {
 namespace {
 
-constexpr double kTau = 2 * M_PI;
-
 // The court as the play screen shows it: night sky, city skyline, floodlights, a wall and a
 // floor in perspective. Balls rest 50 points above the bottom and land 90 higher in the back.
 void drawCourt(Pen& pen) {

@@ -8,8 +8,6 @@
 namespace assetgen {
 namespace {
 
-constexpr double kTau = 2 * M_PI;
-
 // A small court seen from the front: sky above `horizon`, floor below. Pages and panels draw
 // their scene on it.
 void miniCourt(Pen& pen, double horizon, unsigned seed) {

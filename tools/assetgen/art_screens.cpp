@@ -9,8 +9,6 @@
 namespace assetgen {
 namespace {
 
-constexpr double kTau = 2 * M_PI;
-
 // Splits UTF-8 text into its characters, each as its own string.
 std::vector<std::string> characters(const std::string& text) {
     std::vector<std::string> out;

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,6 +12,9 @@
 #include <vector>
 
 namespace assetgen {
+
+/// A full turn in radians.
+constexpr double kTau = 2 * M_PI;
 
 /// A colour with straight (not premultiplied) alpha, components 0..1.
 struct Color {

@@ -6,8 +6,6 @@
 namespace assetgen {
 namespace {
 
-constexpr double kTau = 2 * M_PI;
-
 void circle(cairo_t* cr, double cx, double cy, double r) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, cx, cy, r, 0, kTau);
