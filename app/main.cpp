@@ -82,7 +82,7 @@ std::string absolute(const std::string& path) {
 }
 
 struct HeadlessArgs {
-  stage::RunnerOptions runner;
+  stage::RunnerOptions runner{960, 640};  // the frame unless --frame gives another
   std::string script;
   bool render = false;
 };
@@ -132,8 +132,6 @@ bool parseHeadless(int argc, char** argv, HeadlessArgs& args) {
 
 int runHeadless(int argc, char** argv) {
   HeadlessArgs args;
-  args.runner.frameWidth = 960;
-  args.runner.frameHeight = 640;
   if (!parseHeadless(argc, argv, args)) {
     usage(stderr);
     return 2;
