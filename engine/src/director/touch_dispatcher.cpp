@@ -51,13 +51,9 @@ void TouchDispatcher::touchesCancelled(std::size_t count, const int* ids, const 
 TouchDispatcher::Scratch& TouchDispatcher::acquireScratch() {
   // One set of lists per nesting depth: a handler may feed the dispatcher another event while
   // this one runs, and steady play allocates nothing per event.
+  // Every set is handed back empty, so a new user finds it empty too.
   if (depth_ == scratch_.size()) scratch_.push_back(std::make_unique<Scratch>());
-  Scratch& s = *scratch_[depth_++];
-  s.touches.clear();
-  s.layers.clear();
-  s.targeted.clear();
-  s.remaining.clear();
-  return s;
+  return *scratch_[depth_++];
 }
 
 void TouchDispatcher::releaseScratch() {
