@@ -177,11 +177,9 @@ void ActionManager::compact() {
     auto& list = element->actions;
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     if (list.empty() || element->dead) {
+      // Empty either way (a dead element had every slot dropped); addAction sets the other
+      // fields again when it takes the element back.
       if (!element->dead) byTarget_.erase(element->target);
-      element->target = nullptr;
-      element->dead = false;
-      element->paused = false;
-      list.clear();
       spare_.push_back(element);
     } else {
       *keep++ = element;
