@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -58,9 +59,9 @@ class ActionManager {
   void compact();
   void compactUnlessUpdating();
 
-  std::vector<Element*> elements_;
-  std::unordered_map<const Node*, Element*> byTarget_;
-  std::vector<Element*> spare_;
+  std::vector<std::unique_ptr<Element>> elements_;
+  std::unordered_map<const Node*, Element*> byTarget_;  // views into elements_
+  std::vector<std::unique_ptr<Element>> spare_;         // emptied elements kept for reuse
   bool updating_ = false;
   bool needsCompact_ = false;
 };

@@ -1,6 +1,7 @@
 #include "stage/action_manager.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "stage/action.h"
 #include "stage/log.h"
@@ -26,16 +27,18 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
   }
   Element* element = find(target);
   if (!element) {
+    std::unique_ptr<Element> taken;
     if (spare_.empty()) {
-      element = new Element();
+      taken = std::make_unique<Element>();
     } else {
-      element = spare_.back();
+      taken = std::move(spare_.back());
       spare_.pop_back();
     }
+    element = taken.get();
     element->target = target;
     element->paused = paused;
     element->dead = false;
-    elements_.push_back(element);
+    elements_.push_back(std::move(taken));
     byTarget_.emplace(target, element);
   }
   action->retain();
@@ -124,7 +127,7 @@ void ActionManager::resumeTarget(Node* target) {
 }
 
 void ActionManager::removeAll() {
-  for (Element* element : elements_) {
+  for (const std::unique_ptr<Element>& element : elements_) {
     for (std::size_t i = 0; i < element->actions.size(); ++i) {
       Action* action = element->actions[i];
       element->actions[i] = nullptr;
@@ -137,7 +140,7 @@ void ActionManager::removeAll() {
 
 std::size_t ActionManager::totalActions() const {
   std::size_t n = 0;
-  for (const Element* element : elements_) n += numberOfRunningActionsInTarget(element->target);
+  for (const std::unique_ptr<Element>& element : elements_) n += numberOfRunningActionsInTarget(element->target);
   return n;
 }
 
@@ -147,7 +150,7 @@ void ActionManager::update(float dt) {
   // them for the next frame.
   const std::size_t elementCount = elements_.size();
   for (std::size_t e = 0; e < elementCount; ++e) {
-    Element* element = elements_[e];
+    Element* element = elements_[e].get();
     if (element->paused || element->dead) continue;
     Node* target = element->target;
     target->retain();  // a step may remove the node from the scene; it must live until the step returns
@@ -173,16 +176,16 @@ void ActionManager::update(float dt) {
 void ActionManager::compact() {
   needsCompact_ = false;
   auto keep = elements_.begin();
-  for (Element* element : elements_) {
+  for (std::unique_ptr<Element>& element : elements_) {
     auto& list = element->actions;
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     if (list.empty() || element->dead) {
       // Empty either way (a dead element had every slot dropped); addAction sets the other
       // fields again when it takes the element back.
       if (!element->dead) byTarget_.erase(element->target);
-      spare_.push_back(element);
+      spare_.push_back(std::move(element));
     } else {
-      *keep++ = element;
+      *keep++ = std::move(element);
     }
   }
   elements_.erase(keep, elements_.end());
