@@ -6,6 +6,7 @@
 #include "GloopMenu.h"
 #include "GloopScene.h"
 #include "stage/actions.h"
+#include "stage/audio.h"
 #include "stage/director.h"
 #include "stage/file_utils.h"
 #include "stage/label.h"
@@ -22,6 +23,8 @@ namespace {
 stage::Size designSize() { return Director::getInstance()->getView()->getDesignResolutionSize(); }
 
 }  // namespace
+
+void GloopCommon::playClick() { stage::AudioEngine::getInstance()->playEffect(kClickSound); }
 
 stage::Label* GloopCommon::addFont(const std::string& text, const std::string& fontFile, int fontSize,
                                    Vec2 position, Node* parent, int z) {

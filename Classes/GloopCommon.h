@@ -29,12 +29,17 @@ class GloopCommon {
 
   /// The font file every label of the game uses.
   static constexpr const char* kFont = "FrLt DFGirl.ttf";
+  /// The sound every button of every screen plays when pressed.
+  static constexpr const char* kClickSound = "sound/click.mp3";
   /// The board picture behind every popup.
   static constexpr const char* kPopupBoard = "common/common_board.png";
   /// Z-order of overlays, popups and the result summary.
   static constexpr int kOverlayZ = 999;
   /// Time from `showPopup` to its callback: slide 0.3 s, wiggle 0.36 s, hold 0.84 s.
   static constexpr float kPopupSeconds = 1.5f;
+
+  /// Plays the button click (`kClickSound`) at the effects volume.
+  static void playClick();
 
   /// A label of `text` in `fontFile` at `fontSize`, placed at `position` on `parent` at `z`.
   static stage::Label* addFont(const std::string& text, const std::string& fontFile, int fontSize,

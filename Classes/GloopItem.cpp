@@ -7,7 +7,6 @@
 #include "GloopCommon.h"
 #include "GloopLanguage.h"
 #include "GloopUser.h"
-#include "stage/audio.h"
 #include "stage/director.h"
 #include "stage/label.h"
 #include "stage/log.h"
@@ -20,7 +19,6 @@
 namespace {
 
 constexpr const char* kFont = GloopCommon::kFont;
-constexpr const char* kClick = "sound/click.mp3";
 
 /// Where one item row's parts stand, as offsets from the middle of the screen.
 struct RowLayout {
@@ -168,7 +166,7 @@ void GloopItem::toggleItem(int item) {
     return;
   }
   setTouchEnabled(false);
-  stage::AudioEngine::getInstance()->playEffect(kClick);
+  GloopCommon::playClick();
   stage::log("toggleItem %d", item);
 
   GloopUser* user = GloopUser::sharedUser();
@@ -234,13 +232,13 @@ void GloopItem::removePopup(stage::Node* board) {
 
 void GloopItem::doBack() {
   GloopCommon::showMenu();
-  stage::AudioEngine::getInstance()->playEffect(kClick);
+  GloopCommon::playClick();
 }
 
 void GloopItem::doStart() {
   stage::Director::getInstance()->replaceScene(
       GloopScene::sceneWithGameMode(mode == kGameModeTimed ? kGameModeTimed : kGameModeSurvival));
-  stage::AudioEngine::getInstance()->playEffect(kClick);
+  GloopCommon::playClick();
 }
 
 void GloopItem::onTouchesEnded(const std::vector<stage::Touch*>& touches, stage::Event* /*event*/) {

@@ -29,7 +29,6 @@ using stage::Vec2;
 
 namespace {
 
-constexpr const char* kClickSound = "sound/click.mp3";
 constexpr const char* kOpeningMusic = "sound/opening.mp3";
 // The Google Play page of an application: the package identifier goes after "id=".
 constexpr const char* kPlayStorePage = "https://play.google.com/store/apps/details?id=";
@@ -183,37 +182,35 @@ void GloopMenu::jumpGloop(MenuBall* ball) {
 
 bool GloopMenu::isClickEnabled() const { return true; }
 
-void GloopMenu::playClick() { stage::AudioEngine::getInstance()->playEffect(kClickSound); }
-
 void GloopMenu::doGameMode1() {
   if (!isClickEnabled()) return;
-  playClick();
+  GloopCommon::playClick();
   stage::log("Start Game");
   Director::getInstance()->replaceScene(GloopItem::sceneWithMode(kGameModeTimed));
 }
 
 void GloopMenu::doGameMode2() {
   if (!isClickEnabled()) return;
-  playClick();
+  GloopCommon::playClick();
   stage::log("Start Game");
   Director::getInstance()->replaceScene(GloopItem::sceneWithMode(kGameModeSurvival));
 }
 
 void GloopMenu::doMoreGame() {
   if (!isClickEnabled()) return;
-  playClick();
+  GloopCommon::playClick();
   openURLJNI(gloop::settings::kLinkMoreGames);
 }
 
 void GloopMenu::doLikeUs() {
   if (!isClickEnabled()) return;
-  playClick();
+  GloopCommon::playClick();
   openURLJNI(std::string(kPlayStorePage) + gloop::settings::kPackageId);
 }
 
 void GloopMenu::doOption() {
   if (!isClickEnabled()) return;
-  playClick();
+  GloopCommon::playClick();
   if (optionLayer != nullptr) {
     removeChild(optionLayer, true);
     optionLayer = nullptr;
@@ -225,19 +222,19 @@ void GloopMenu::doOption() {
 
 void GloopMenu::doFacebook() {
   if (!isClickEnabled()) return;
-  playClick();
+  GloopCommon::playClick();
   openURLJNI(gloop::settings::kLinkFacebook);
 }
 
 void GloopMenu::doWeibo() {
   if (!isClickEnabled()) return;
-  playClick();
+  GloopCommon::playClick();
   openURLJNI(gloop::settings::kLinkWeibo);
 }
 
 void GloopMenu::doTutorial() {
   if (!isClickEnabled()) return;
-  playClick();
+  GloopCommon::playClick();
   Director::getInstance()->pushScene(GloopTutorial::scene());
 }
 

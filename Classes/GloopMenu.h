@@ -84,8 +84,4 @@ class GloopMenu : public GloopRankLayer {
   GloopOption* optionLayer = nullptr;
   /// The options icon button; the options panel rises from its position.
   stage::MenuItemImage* optionButton = nullptr;
-
- private:
-  // The click every button plays before its own action.
-  static void playClick();
 };

@@ -25,7 +25,6 @@ using stage::Vec2;
 
 namespace {
 
-constexpr const char* kClickSound = "sound/click.mp3";
 constexpr float kVolumeOn = 0.5f;
 
 // Normal and selected pictures of one switch state.
@@ -40,8 +39,6 @@ constexpr SwitchImages kSoundOn{"option/option_sound1.png", "option/option_sound
 constexpr SwitchImages kSoundOff{"option/option_sound1m.png", "option/option_sound2m.png"};
 
 stage::Size designSize() { return Director::getInstance()->getView()->getDesignResolutionSize(); }
-
-void playClick() { AudioEngine::getInstance()->playEffect(kClickSound); }
 
 // Shows `images` on `item` (the images are new sprites of the files).
 void showSwitch(stage::MenuItemImage* item, const SwitchImages& images) {
@@ -162,7 +159,7 @@ void GloopOption::setupMenus1() {
 }
 
 void GloopOption::doMusicToggle() {
-  playClick();
+  GloopCommon::playClick();
   GloopUser* user = GloopUser::sharedUser();
   const float volume = toggleVolume(user->volume);
   AudioEngine::getInstance()->setBackgroundMusicVolume(volume);
@@ -172,7 +169,7 @@ void GloopOption::doMusicToggle() {
 
 void GloopOption::doSoundToggle() {
   // The click plays before the change, at the old volume.
-  playClick();
+  GloopCommon::playClick();
   GloopUser* user = GloopUser::sharedUser();
   const float volume = toggleVolume(user->sfx);
   AudioEngine::getInstance()->setEffectsVolume(volume);
@@ -182,7 +179,7 @@ void GloopOption::doSoundToggle() {
 
 void GloopOption::doSupport() {
   AudioEngine::getInstance()->stopBackgroundMusic();
-  playClick();
+  GloopCommon::playClick();
   openURLJNI(gloop::settings::kSupportMail);
 }
 
@@ -230,19 +227,19 @@ void GloopOption::clearMenu() {
 
 void GloopOption::doMenu() {
   AudioEngine::getInstance()->stopBackgroundMusic();
-  playClick();
+  GloopCommon::playClick();
   if (parentNode != nullptr) parentNode->unscheduleUpdate();
   GloopCommon::showMenu();
 }
 
 void GloopOption::doRestart() {
   AudioEngine::getInstance()->stopBackgroundMusic();
-  playClick();
+  GloopCommon::playClick();
   if (auto* game = dynamic_cast<GloopScene*>(parentNode)) GloopCommon::restartGame(game->gameMode);
 }
 
 void GloopOption::doBack() {
-  playClick();
+  GloopCommon::playClick();
   if (optionType == kOptionTypePause) {
     if (auto* game = dynamic_cast<GloopScene*>(parentNode)) game->paused = false;
   }
@@ -250,7 +247,7 @@ void GloopOption::doBack() {
 }
 
 void GloopOption::doHelp() {
-  playClick();
+  GloopCommon::playClick();
   AudioEngine::getInstance()->stopBackgroundMusic();
   Director::getInstance()->pushScene(GloopTutorial::scene());
 }

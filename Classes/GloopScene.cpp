@@ -38,7 +38,6 @@ const std::string kNetSound = "sound/ball_net.mp3";
 const std::string kRimSound = "sound/ball_rim.mp3";
 const std::string kCriticalSound = "sound/critical.mp3";
 const std::string kFinishSound = "sound/finish.mp3";
-const std::string kClickSound = "sound/click.mp3";
 const std::string kMusic = "sound/mode_sound.mp3";
 const std::string kFlashKey = "flash";
 
@@ -552,7 +551,7 @@ void GloopScene::doMenu(stage::Ref* sender) {
   if (pauseLayer) pauseLayer->removeFromParentAndCleanup(true);
   pauseLayer = GloopOption::create(kOptionTypePause, this);
   if (pauseLayer) addChild(pauseLayer.get(), GloopCommon::kOverlayZ);
-  play(kClickSound);
+  GloopCommon::playClick();
   showFullAds("gamepause");
 }
 

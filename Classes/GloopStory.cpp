@@ -5,7 +5,6 @@
 #include "GloopCommon.h"
 #include "GloopUser.h"
 #include "stage/actions.h"
-#include "stage/audio.h"
 #include "stage/director.h"
 #include "stage/scene.h"
 #include "stage/sprite.h"
@@ -78,7 +77,7 @@ void GloopStory::onTouchesEnded(const std::vector<stage::Touch*>& /*touches*/, s
   // The pop lands at the next frame; a second touch ending before then must not pop the opener too.
   setTouchEnabled(false);
 
-  stage::AudioEngine::getInstance()->playEffect("sound/click.mp3");
+  GloopCommon::playClick();
   GloopUser* user = GloopUser::sharedUser();
   user->watchedStory = true;
   user->writeFile();

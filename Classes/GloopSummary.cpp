@@ -128,13 +128,13 @@ void GloopSummary::setAward() {
 
 void GloopSummary::doMenu() {
   stage::AudioEngine::getInstance()->stopBackgroundMusic();
-  stage::AudioEngine::getInstance()->playEffect("sound/click.mp3");
+  GloopCommon::playClick();
   GloopCommon::showMenu();
 }
 
 void GloopSummary::doRestart() {
   stage::AudioEngine::getInstance()->stopBackgroundMusic();
-  stage::AudioEngine::getInstance()->playEffect("sound/click.mp3");
+  GloopCommon::playClick();
   GloopCommon::restartGame(gameMode);
 }
 

@@ -7,7 +7,6 @@
 
 #include "GloopCommon.h"
 #include "GloopLanguage.h"
-#include "stage/audio.h"
 #include "stage/director.h"
 #include "stage/label.h"
 #include "stage/menu.h"
@@ -81,7 +80,7 @@ void GloopTutorial::showPageTexts() {
 }
 
 void GloopTutorial::doBack() {
-  stage::AudioEngine::getInstance()->playEffect("sound/click.mp3");
+  GloopCommon::playClick();
   stage::Director::getInstance()->popScene();
 }
 
@@ -93,7 +92,7 @@ void GloopTutorial::doNext() {
   pageImage = GloopCommon::addSprite(pagePicture(currentPage), picturePosition(), this, kPictureZ);
   showPageTexts();
 
-  stage::AudioEngine::getInstance()->playEffect("sound/click.mp3");
+  GloopCommon::playClick();
   if (currentPage == kPageCount && nextItem != nullptr) nextItem->setVisible(false);
 }
 
