@@ -61,30 +61,33 @@ struct FrameRecord {
   Size originalSize;
 };
 
+// The keys of a frame record in formats 1 and 2, and in format 3: the same fields under other names.
+struct FrameKeys {
+  const char* rect;
+  const char* rotated;
+  const char* offset;
+  const char* sourceSize;
+};
+constexpr FrameKeys kFrameKeys{"frame", "rotated", "offset", "sourceSize"};
+constexpr FrameKeys kTextureRectKeys{"textureRect", "textureRotated", "spriteOffset", "spriteSourceSize"};
+
+bool readKeyedRecord(const Json::Value& record, const FrameKeys& keys, FrameRecord& frame) {
+  if (!parseRect(record[keys.rect], frame.rect)) return false;
+  frame.rotated = record[keys.rotated].isBool() && record[keys.rotated].asBool();
+  if (record.isMember(keys.offset) && !parseVec(record[keys.offset], frame.offset)) return false;
+  if (!record.isMember(keys.sourceSize)) {
+    frame.originalSize = frame.rect.size;
+    return true;
+  }
+  return parseSize(record[keys.sourceSize], frame.originalSize);
+}
+
 // Frame records of the four formats atlas tools write: 0 (numbers), 1 and 2 ("frame"...),
 // 3 ("textureRect"...). Returns false when a required key is missing or malformed.
 bool readFrameRecord(const Json::Value& record, FrameRecord& frame) {
   if (!record.isObject()) return false;
-  if (record.isMember("frame")) {
-    if (!parseRect(record["frame"], frame.rect)) return false;
-    frame.rotated = record["rotated"].isBool() && record["rotated"].asBool();
-    if (record.isMember("offset") && !parseVec(record["offset"], frame.offset)) return false;
-    if (!record.isMember("sourceSize")) {
-      frame.originalSize = frame.rect.size;
-      return true;
-    }
-    return parseSize(record["sourceSize"], frame.originalSize);
-  }
-  if (record.isMember("textureRect")) {
-    if (!parseRect(record["textureRect"], frame.rect)) return false;
-    frame.rotated = record["textureRotated"].isBool() && record["textureRotated"].asBool();
-    if (record.isMember("spriteOffset") && !parseVec(record["spriteOffset"], frame.offset)) return false;
-    if (!record.isMember("spriteSourceSize")) {
-      frame.originalSize = frame.rect.size;
-      return true;
-    }
-    return parseSize(record["spriteSourceSize"], frame.originalSize);
-  }
+  if (record.isMember(kFrameKeys.rect)) return readKeyedRecord(record, kFrameKeys, frame);
+  if (record.isMember(kTextureRectKeys.rect)) return readKeyedRecord(record, kTextureRectKeys, frame);
   if (record.isMember("x") && record.isMember("width")) {
     frame.rect = Rect(number(record["x"]), number(record["y"]), number(record["width"]), number(record["height"]));
     frame.offset = Vec2(number(record["offsetX"]), number(record["offsetY"]));
