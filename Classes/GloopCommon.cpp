@@ -11,18 +11,10 @@
 #include "stage/file_utils.h"
 #include "stage/label.h"
 #include "stage/sprite.h"
-#include "stage/view.h"
 
 using stage::Director;
 using stage::Node;
 using stage::Vec2;
-
-namespace {
-
-// The design area as the view reports it; every screen lays itself out in it.
-stage::Size designSize() { return Director::getInstance()->getView()->getDesignResolutionSize(); }
-
-}  // namespace
 
 void GloopCommon::playClick() { stage::AudioEngine::getInstance()->playEffect(kClickSound); }
 
@@ -72,7 +64,7 @@ std::string GloopCommon::getFileByLang(const char* name) {
 
 stage::Sprite* GloopCommon::showPopup(const std::string& text, int fontSize, Node* parent, Node* target,
                                       PopupCallback callback) {
-  const stage::Size design = designSize();
+  const stage::Size design = Director::getInstance()->getWinSize();
   stage::Sprite* board = stage::Sprite::create(kPopupBoard);
   if (board == nullptr) return nullptr;
   const stage::Size boardSize = board->getContentSize();

@@ -22,7 +22,6 @@
 #include "stage/menu.h"
 #include "stage/random.h"
 #include "stage/scene.h"
-#include "stage/view.h"
 
 using stage::Director;
 using stage::Vec2;
@@ -72,7 +71,7 @@ stage::Scene* GloopMenu::scene() {
 }
 
 GloopMenu::GloopMenu() {
-  const stage::Size design = Director::getInstance()->getView()->getDesignResolutionSize();
+  const stage::Size design = Director::getInstance()->getWinSize();
   const float w = design.width;
   const float h = design.height;
   const Vec2 centre(w / 2, h / 2);

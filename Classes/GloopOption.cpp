@@ -17,7 +17,6 @@
 #include "stage/label.h"
 #include "stage/menu.h"
 #include "stage/sprite.h"
-#include "stage/view.h"
 
 using stage::AudioEngine;
 using stage::Director;
@@ -37,8 +36,6 @@ constexpr SwitchImages kMusicOn{"option/option_music1.png", "option/option_music
 constexpr SwitchImages kMusicOff{"option/option_music1m.png", "option/option_music2m.png"};
 constexpr SwitchImages kSoundOn{"option/option_sound1.png", "option/option_sound2.png"};
 constexpr SwitchImages kSoundOff{"option/option_sound1m.png", "option/option_sound2m.png"};
-
-stage::Size designSize() { return Director::getInstance()->getView()->getDesignResolutionSize(); }
 
 // Shows `images` on `item` (the images are new sprites of the files).
 void showSwitch(stage::MenuItemImage* item, const SwitchImages& images) {
@@ -125,7 +122,7 @@ void GloopOption::setupMenus0() {
 }
 
 void GloopOption::setupMenus1() {
-  const stage::Size design = designSize();
+  const stage::Size design = Director::getInstance()->getWinSize();
   const Vec2 centre(design.width / 2, design.height / 2);
 
   GloopCommon::addSprite("option/option_bg.png", centre, this, -999);
@@ -189,7 +186,7 @@ void GloopOption::doMenuConfirm() { openConfirm(&GloopOption::doMenu); }
 
 void GloopOption::openConfirm(void (GloopOption::*onYes)()) {
   if (confirmBoard != nullptr) return;
-  const stage::Size design = designSize();
+  const stage::Size design = Director::getInstance()->getWinSize();
   const Vec2 centre(design.width / 2, design.height / 2);
 
   confirmBoard = stage::Sprite::create("option/option_confirm.png");

@@ -10,7 +10,6 @@
 #include "stage/log.h"
 #include "stage/menu.h"
 #include "stage/sprite.h"
-#include "stage/view.h"
 
 using stage::Director;
 
@@ -27,7 +26,7 @@ void GloopRankLayer::onBackKey() {
   stage::log("Back button clicked");
   if (quitBoard != nullptr) clearMenu();
 
-  const stage::Size design = Director::getInstance()->getView()->getDesignResolutionSize();
+  const stage::Size design = Director::getInstance()->getWinSize();
   const float w = design.width;
   const float h = design.height;
 
