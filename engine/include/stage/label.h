@@ -44,7 +44,6 @@ class Label : public Node {
   float fontSize_ = 0;
   std::shared_ptr<Font> font_;  // opened at fontSize_ x content scale pixels
   TextLayout layout_;           // in the font's pixels
-  bool laidOut_ = false;
 };
 
 }  // namespace stage

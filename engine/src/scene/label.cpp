@@ -25,17 +25,17 @@ Label* Label::create(const std::string& text, const std::string& fontFile, float
   const float scale = Director::getInstance()->getContentScaleFactor();
   label->font_ = FontCache::getInstance()->get(fontFile, fontSize * scale);
   if (!label->font_) log("Label: font %s is not available; the text stays empty", fontFile.c_str());
-  label->setString(text);
+  label->text_ = text;
+  label->relayout();
   label->autorelease();
   return label;
 }
 
 void Label::setString(const std::string& text) {
   // The HUD sets the same text every frame: only a change is laid out again.
-  if (laidOut_ && text == text_) return;
+  if (text == text_) return;
   text_ = text;
   relayout();
-  laidOut_ = true;
 }
 
 void Label::relayout() {
