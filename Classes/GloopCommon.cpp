@@ -57,9 +57,8 @@ std::string GloopCommon::getFileByLang(const char* name) {
   const std::string composed = GloopLanguage::composeImageName(plain, GloopLanguage::decideLanguage());
   // An over-long composed name comes back empty; the plain name is then the only choice.
   if (composed.empty()) return plain;
-  stage::FileUtils* files = stage::FileUtils::getInstance();
-  const std::string fullPath = files->fullPathForFilename(composed);
-  return !fullPath.empty() && files->isFileExist(fullPath) ? composed : plain;
+  // The full-path lookup answers only with a file that exists, so it is the existence check too.
+  return stage::FileUtils::getInstance()->fullPathForFilename(composed).empty() ? plain : composed;
 }
 
 stage::Sprite* GloopCommon::showPopup(const std::string& text, int fontSize, Node* parent, Node* target,
