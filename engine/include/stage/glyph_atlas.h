@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,7 +83,7 @@ class GlyphAtlas {
   bool place(int width, int height, int& page, int& x, int& y);
   Page& newPage();
 
-  std::map<Key, Glyph> glyphs_;
+  std::map<Key, Glyph, std::less<>> glyphs_;  // transparent: looked up without a copy of the path
   std::vector<std::unique_ptr<Page>> pages_;
 };
 

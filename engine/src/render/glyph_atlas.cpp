@@ -50,8 +50,10 @@ bool GlyphAtlas::place(int width, int height, int& pageIndex, int& x, int& y) {
 }
 
 const GlyphAtlas::Glyph* GlyphAtlas::glyph(const Font& font, char32_t codepoint) {
-  const Key key{font.getPath(), static_cast<int>(std::lround(font.getPixelSize() * 64)), codepoint};
-  auto found = glyphs_.find(key);
+  // Looked up through references: every drawn glyph passes here every frame, and a copy of the
+  // font's path would cost an allocation each time.
+  const int size = static_cast<int>(std::lround(font.getPixelSize() * 64));
+  auto found = glyphs_.find(std::tie(font.getPath(), size, codepoint));
   if (found != glyphs_.end()) return &found->second;
   GlyphBitmap bitmap;
   if (!font.rasterise(codepoint, bitmap)) return nullptr;
@@ -75,7 +77,7 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(const Font& font, char32_t codepoint)
     }
     page.dirty = true;
   }
-  return &glyphs_.emplace(key, g).first->second;
+  return &glyphs_.emplace(Key{font.getPath(), size, codepoint}, g).first->second;
 }
 
 Texture* GlyphAtlas::pageTexture(int index) {
