@@ -85,6 +85,7 @@ class GlyphAtlas {
 
   std::map<Key, Glyph, std::less<>> glyphs_;  // transparent: looked up without a copy of the path
   std::vector<std::unique_ptr<Page>> pages_;
+  std::vector<const Glyph*> drawScratch_;  // drawText's glyphs, kept for their capacity
 };
 
 }  // namespace stage

@@ -94,9 +94,9 @@ int GlyphAtlas::drawText(Renderer& renderer, const Font& font, const TextLayout&
                          Color4B color, float pixelsPerPoint, BlendMode blend) {
   if (pixelsPerPoint <= 0) pixelsPerPoint = 1;
   // Pack every glyph of the text before drawing any, so that one text never straddles two
-  // versions of a page.
-  std::vector<const Glyph*> glyphs;
-  glyphs.reserve(layout.glyphs.size());
+  // versions of a page. The list is kept between calls: every label draws every frame.
+  std::vector<const Glyph*>& glyphs = drawScratch_;
+  glyphs.clear();
   for (const PlacedGlyph& placed : layout.glyphs) glyphs.push_back(glyph(font, placed.codepoint));
 
   const float scale = 1.0f / pixelsPerPoint;
