@@ -10,6 +10,7 @@
 #include "stage/director.h"
 #include "stage/file_utils.h"
 #include "stage/label.h"
+#include "stage/scene.h"
 #include "stage/sprite.h"
 
 using stage::Director;
@@ -33,6 +34,13 @@ stage::Sprite* GloopCommon::addSprite(const std::string& file, Vec2 position, No
   sprite->setPosition(position);
   parent->addChild(sprite, z);
   return sprite;
+}
+
+stage::Scene* GloopCommon::sceneWithLayer(Node* layer) {
+  stage::Scene* scene = stage::Scene::create();
+  if (scene != nullptr) scene->addChild(layer, 0, 0);
+  layer->release();
+  return scene;
 }
 
 void GloopCommon::restartGame(tagGameMode mode) {

@@ -14,6 +14,7 @@
 namespace stage {
 class Label;
 class Node;
+class Scene;
 class Sprite;
 }  // namespace stage
 
@@ -49,6 +50,11 @@ class GloopCommon {
   /// at `z`; nullptr (and nothing added) when the image cannot be loaded.
   static stage::Sprite* addSprite(const std::string& file, stage::Vec2 position, stage::Node* parent,
                                   int z);
+
+  /// A new autoreleased scene holding `layer` as its only child (z-order 0, tag 0). Takes over
+  /// the one reference `layer` comes with (from `new`); when no scene can be made the layer is
+  /// released and the result is nullptr.
+  static stage::Scene* sceneWithLayer(stage::Node* layer);
 
   /// Replaces the running scene, without a transition, by a new game of `mode`. Takes effect
   /// at the start of the next frame, like every scene change.

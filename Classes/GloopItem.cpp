@@ -68,12 +68,9 @@ void tint(stage::Label* label, stage::Color3B color) {
 }  // namespace
 
 stage::Scene* GloopItem::sceneWithMode(tagGameMode mode) {
-  stage::Scene* scene = stage::Scene::create();
   auto* layer = new GloopItem(mode);
   layer->init();
-  scene->addChild(layer, 0, 0);
-  layer->release();
-  return scene;
+  return GloopCommon::sceneWithLayer(layer);
 }
 
 int GloopItem::priceOf(int item) { return item >= 4 ? 300 : 200; }

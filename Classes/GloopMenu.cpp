@@ -63,11 +63,7 @@ void MenuBall::describe(Json::Value& fields) const {
 }
 
 stage::Scene* GloopMenu::scene() {
-  stage::Scene* scene = stage::Scene::create();
-  GloopMenu* layer = new GloopMenu();
-  layer->autorelease();
-  scene->addChild(layer, 0, 0);
-  return scene;
+  return GloopCommon::sceneWithLayer(new GloopMenu());
 }
 
 GloopMenu::GloopMenu() {

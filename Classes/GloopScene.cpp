@@ -98,12 +98,7 @@ std::array<int*, 5> itemCounts(GloopUser* user, tagGameMode mode) {
 }  // namespace
 
 stage::Scene* GloopScene::sceneWithGameMode(tagGameMode mode) {
-  stage::Scene* scene = stage::Scene::create();
-  if (scene == nullptr) return nullptr;
-  auto* layer = new GloopScene(mode);
-  layer->autorelease();
-  scene->addChild(layer, 0, 0);
-  return scene;
+  return GloopCommon::sceneWithLayer(new GloopScene(mode));
 }
 
 float GloopScene::floorHeight() {

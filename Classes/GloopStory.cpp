@@ -37,12 +37,9 @@ constexpr float kSlideSeconds = 1.0f;
 }  // namespace
 
 stage::Scene* GloopStory::scene(tagStoryType type) {
-  stage::Scene* scene = stage::Scene::create();
   auto* layer = new GloopStory(type);
   layer->init();
-  scene->addChild(layer, 0, 0);
-  layer->release();
-  return scene;
+  return GloopCommon::sceneWithLayer(layer);
 }
 
 GloopStory::GloopStory(tagStoryType type) {

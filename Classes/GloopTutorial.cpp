@@ -33,12 +33,9 @@ stage::Vec2 picturePosition() {
 }  // namespace
 
 stage::Scene* GloopTutorial::scene() {
-  stage::Scene* scene = stage::Scene::create();
   auto* layer = new GloopTutorial();
   layer->init();
-  scene->addChild(layer, 0, 0);
-  layer->release();
-  return scene;
+  return GloopCommon::sceneWithLayer(layer);
 }
 
 GloopTutorial::GloopTutorial() {
