@@ -22,14 +22,14 @@ class SpriteBatchNode : public Node {
   ~SpriteBatchNode() override;
 
   /// The texture every child must show.
-  Texture* getTexture() const { return texture_; }
+  Texture* getTexture() const { return texture_.get(); }
   using Node::addChild;
   void addChild(Node* child, int z, int tag) override;
   std::string describeImage() const override;
 
  private:
   SpriteBatchNode() = default;
-  Texture* texture_ = nullptr;  // retained
+  RefPtr<Texture> texture_;
 };
 
 }  // namespace stage

@@ -23,16 +23,14 @@ SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture* texture, unsigned c
     delete batch;
     return nullptr;
   }
-  texture->retain();
   batch->texture_ = texture;
   batch->reserveChildren(capacity);
   batch->autorelease();
   return batch;
 }
 
-SpriteBatchNode::~SpriteBatchNode() {
-  if (texture_) texture_->release();
-}
+// Out of line: the texture's type is complete only here.
+SpriteBatchNode::~SpriteBatchNode() = default;
 
 void SpriteBatchNode::addChild(Node* child, int z, int tag) {
   auto* sprite = dynamic_cast<Sprite*>(child);
@@ -40,7 +38,7 @@ void SpriteBatchNode::addChild(Node* child, int z, int tag) {
     STAGE_ASSERT(false, "SpriteBatchNode holds sprites only");
     return;
   }
-  if (sprite->getTexture() != texture_) {
+  if (sprite->getTexture() != texture_.get()) {
     STAGE_ASSERT(false, "SpriteBatchNode: the sprite's texture is not the batch's texture");
     return;
   }
