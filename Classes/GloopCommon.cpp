@@ -10,6 +10,7 @@
 #include "stage/director.h"
 #include "stage/file_utils.h"
 #include "stage/label.h"
+#include "stage/menu.h"
 #include "stage/scene.h"
 #include "stage/sprite.h"
 
@@ -41,6 +42,16 @@ stage::Scene* GloopCommon::sceneWithLayer(Node* layer) {
   if (scene != nullptr) scene->addChild(layer, 0, 0);
   layer->release();
   return scene;
+}
+
+stage::MenuItemImage* GloopCommon::addButton(std::vector<stage::MenuItem*>& items, const char* normal,
+                                             const char* selected, Vec2 position, std::function<void()> onClick) {
+  stage::MenuItemImage* button =
+      stage::MenuItemImage::create(normal, selected, [onClick = std::move(onClick)](stage::Ref*) { onClick(); });
+  if (button == nullptr) return nullptr;
+  button->setPosition(position);
+  items.push_back(button);
+  return button;
 }
 
 void GloopCommon::restartGame(tagGameMode mode) {

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "stage/geometry.h"
 
 namespace stage {
 class Label;
+class MenuItem;
+class MenuItemImage;
 class Node;
 class Scene;
 class Sprite;
@@ -55,6 +58,13 @@ class GloopCommon {
   /// the one reference `layer` comes with (from `new`); when no scene can be made the layer is
   /// released and the result is nullptr.
   static stage::Scene* sceneWithLayer(stage::Node* layer);
+
+  /// An image button of `normal` / `selected` at `position` that runs `onClick`, appended to
+  /// `items` (the buttons of a menu still to be made). A button whose picture cannot be loaded
+  /// is left out and nullptr comes back; the other buttons still work.
+  static stage::MenuItemImage* addButton(std::vector<stage::MenuItem*>& items, const char* normal,
+                                         const char* selected, stage::Vec2 position,
+                                         std::function<void()> onClick);
 
   /// Replaces the running scene, without a transition, by a new game of `mode`. Takes effect
   /// at the start of the next frame, like every scene change.

@@ -86,17 +86,11 @@ GloopItem::GloopItem(tagGameMode mode) : mode(mode) {
   batch = stage::SpriteBatchNode::create("item/item.png", 20);
   if (batch != nullptr) addChild(batch, 0);
 
-  auto* back = stage::MenuItemImage::create("item/item_back1.png", "item/item_back2.png", [this](stage::Ref*) { doBack(); });
-  auto* start = stage::MenuItemImage::create("item/item_next1.png", "item/item_next2.png", [this](stage::Ref*) { doStart(); });
   std::vector<stage::MenuItem*> buttons;
-  if (back != nullptr) {
-    back->setPosition(middle.x - 198, middle.y - 106);
-    buttons.push_back(back);
-  }
-  if (start != nullptr) {
-    start->setPosition(middle.x + 198, middle.y - 106);
-    buttons.push_back(start);
-  }
+  GloopCommon::addButton(buttons, "item/item_back1.png", "item/item_back2.png", middle + stage::Vec2(-198, -106),
+                         [this] { doBack(); });
+  GloopCommon::addButton(buttons, "item/item_next1.png", "item/item_next2.png", middle + stage::Vec2(198, -106),
+                         [this] { doStart(); });
   stage::Menu* menu = stage::Menu::createWithItems(buttons);
   menu->setPosition(0, 0);
   addChild(menu, 99);

@@ -195,16 +195,10 @@ void GloopOption::openConfirm(void (GloopOption::*onYes)()) {
   addChild(confirmBoard, 0);
 
   std::vector<stage::MenuItem*> items;
-  if (stage::MenuItemImage* yes = stage::MenuItemImage::create(
-          "option/option_yes1.png", "option/option_yes2.png", [this, onYes](stage::Ref*) { (this->*onYes)(); })) {
-    yes->setPosition(centre + Vec2(28, -20));
-    items.push_back(yes);
-  }
-  if (stage::MenuItemImage* no = stage::MenuItemImage::create("option/option_no1.png", "option/option_no2.png",
-                                                              [this](stage::Ref*) { clearMenu(); })) {
-    no->setPosition(centre + Vec2(-28, -20));
-    items.push_back(no);
-  }
+  GloopCommon::addButton(items, "option/option_yes1.png", "option/option_yes2.png", centre + Vec2(28, -20),
+                         [this, onYes] { (this->*onYes)(); });
+  GloopCommon::addButton(items, "option/option_no1.png", "option/option_no2.png", centre + Vec2(-28, -20),
+                         [this] { clearMenu(); });
   confirmMenu = stage::Menu::createWithItems(items);
   confirmMenu->setPosition(0, 0);
   addChild(confirmMenu, 0);

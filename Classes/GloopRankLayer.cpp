@@ -36,13 +36,11 @@ void GloopRankLayer::onBackKey() {
     addChild(quitBoard, kQuitZ);
   }
 
-  stage::MenuItemImage* yes = stage::MenuItemImage::create(
-      "option/option_yes1.png", "option/option_yes2.png", [this](stage::Ref*) { quitGame(); });
-  stage::MenuItemImage* no = stage::MenuItemImage::create(
-      "option/option_no1.png", "option/option_no2.png", [this](stage::Ref*) { clearMenu(); });
   std::vector<stage::MenuItem*> items;
-  if (yes != nullptr) items.push_back(yes);
-  if (no != nullptr) items.push_back(no);
+  GloopCommon::addButton(items, "option/option_yes1.png", "option/option_yes2.png", {w / 2 + 35, h / 2 - 20},
+                         [this] { quitGame(); });
+  GloopCommon::addButton(items, "option/option_no1.png", "option/option_no2.png", {w / 2 - 35, h / 2 - 20},
+                         [this] { clearMenu(); });
   quitMenu = stage::Menu::createWithItems(items);
   quitMenu->setPosition(0, 0);
   addChild(quitMenu, kQuitZ);
@@ -51,8 +49,6 @@ void GloopRankLayer::onBackKey() {
                                    GloopCommon::kFont, 16);
   if (quitLabel != nullptr) addChild(quitLabel, kQuitZ);
 
-  if (yes != nullptr) yes->setPosition(w / 2 + 35, h / 2 - 20);
-  if (no != nullptr) no->setPosition(w / 2 - 35, h / 2 - 20);
   if (quitLabel != nullptr) quitLabel->setPosition(w / 2, h / 2 + 20);
 
   showFullAds("gameexit");

@@ -52,19 +52,11 @@ GloopSummary::GloopSummary(tagGameMode mode, int score, int elapsedSeconds, int 
 
   GloopCommon::addSprite("summary/summary_background.png", {w / 2, h / 2}, this, -99);
 
-  auto* home = stage::MenuItemImage::create("summary/summary_home1.png", "summary/summary_home2.png",
-                                            [this](stage::Ref*) { doMenu(); });
-  auto* restart = stage::MenuItemImage::create("summary/summary_restart1.png", "summary/summary_restart2.png",
-                                               [this](stage::Ref*) { doRestart(); });
   std::vector<stage::MenuItem*> buttons;
-  if (home != nullptr) {
-    home->setPosition(w / 2 - 100, h / 2 - 102);
-    buttons.push_back(home);
-  }
-  if (restart != nullptr) {
-    restart->setPosition(w / 2 - 35, h / 2 - 102);
-    buttons.push_back(restart);
-  }
+  GloopCommon::addButton(buttons, "summary/summary_home1.png", "summary/summary_home2.png",
+                         {w / 2 - 100, h / 2 - 102}, [this] { doMenu(); });
+  GloopCommon::addButton(buttons, "summary/summary_restart1.png", "summary/summary_restart2.png",
+                         {w / 2 - 35, h / 2 - 102}, [this] { doRestart(); });
   auto* menu = stage::Menu::createWithItems(buttons);
   menu->setPosition(0, 0);
   addChild(menu, 0);

@@ -46,20 +46,11 @@ GloopTutorial::GloopTutorial() {
   GloopCommon::addSprite("tutorial/tutorial_background.png", {w / 2, h / 2}, this, kPictureZ);
   pageImage = GloopCommon::addSprite(pagePicture(currentPage), picturePosition(), this, kPictureZ);
 
-  auto* backItem = stage::MenuItemImage::create("tutorial/tutorial_back1.png", "tutorial/tutorial_back2.png",
-                                                [this](stage::Ref*) { doBack(); });
-  nextItem = stage::MenuItemImage::create("tutorial/tutorial_next1.png", "tutorial/tutorial_next2.png",
-                                          [this](stage::Ref*) { doNext(); });
-  // A button whose picture is missing is left out; the other still works.
   std::vector<stage::MenuItem*> buttons;
-  if (backItem != nullptr) {
-    backItem->setPosition(w / 2 - 198, h / 2 - 110);
-    buttons.push_back(backItem);
-  }
-  if (nextItem != nullptr) {
-    nextItem->setPosition(w / 2 + 198, h / 2 - 110);
-    buttons.push_back(nextItem);
-  }
+  GloopCommon::addButton(buttons, "tutorial/tutorial_back1.png", "tutorial/tutorial_back2.png",
+                         {w / 2 - 198, h / 2 - 110}, [this] { doBack(); });
+  nextItem = GloopCommon::addButton(buttons, "tutorial/tutorial_next1.png", "tutorial/tutorial_next2.png",
+                                    {w / 2 + 198, h / 2 - 110}, [this] { doNext(); });
   pageMenu = stage::Menu::createWithItems(buttons);
   pageMenu->setPosition(0, 0);
   addChild(pageMenu, 99);
