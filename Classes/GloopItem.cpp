@@ -11,7 +11,6 @@
 #include "stage/label.h"
 #include "stage/log.h"
 #include "stage/menu.h"
-#include "stage/scene.h"
 #include "stage/sprite.h"
 #include "stage/sprite_batch.h"
 #include "stage/sprite_frame_cache.h"

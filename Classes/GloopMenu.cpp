@@ -21,7 +21,6 @@
 #include "stage/log.h"
 #include "stage/menu.h"
 #include "stage/random.h"
-#include "stage/scene.h"
 
 using stage::Director;
 using stage::Vec2;

@@ -6,7 +6,6 @@
 #include "GloopUser.h"
 #include "stage/actions.h"
 #include "stage/director.h"
-#include "stage/scene.h"
 #include "stage/sprite.h"
 
 namespace {

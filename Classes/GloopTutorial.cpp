@@ -10,7 +10,6 @@
 #include "stage/director.h"
 #include "stage/label.h"
 #include "stage/menu.h"
-#include "stage/scene.h"
 #include "stage/sprite.h"
 
 namespace {
