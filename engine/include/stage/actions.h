@@ -230,7 +230,6 @@ class Repeat : public ActionInterval {
  public:
   /// Runs `action` `times` times.
   static Repeat* create(FiniteTimeAction* action, unsigned times);
-  ~Repeat() override;
   void startWithTarget(Node* target) override;
   void stop() override;
   void seek(double time) override;
@@ -239,7 +238,7 @@ class Repeat : public ActionInterval {
 
  private:
   Repeat(FiniteTimeAction* inner, unsigned times);
-  FiniteTimeAction* inner_ = nullptr;  // retained
+  RefPtr<FiniteTimeAction> inner_;
   unsigned times_ = 1;
   unsigned done_ = 0;  // finished rounds
   bool innerRunning_ = false;
@@ -250,7 +249,6 @@ class RepeatForever : public Action {
  public:
   /// Repeats `action` without end (an instant action runs once a frame).
   static RepeatForever* create(FiniteTimeAction* action);
-  ~RepeatForever() override;
   bool isDone() const override { return false; }
   void startWithTarget(Node* target) override;
   void stop() override;
@@ -259,14 +257,13 @@ class RepeatForever : public Action {
 
  private:
   explicit RepeatForever(FiniteTimeAction* inner);
-  FiniteTimeAction* inner_ = nullptr;  // retained
-  double roundTime_ = 0;               // clock of the current round
+  RefPtr<FiniteTimeAction> inner_;
+  double roundTime_ = 0;  // clock of the current round
 };
 
 /// Shapes the progress of an interval action.
 class EaseRate : public ActionInterval {
  public:
-  ~EaseRate() override;
   void startWithTarget(Node* target) override;
   void stop() override;
   void update(float progress) override;
@@ -275,7 +272,7 @@ class EaseRate : public ActionInterval {
   EaseRate(ActionInterval* inner, float rate);
   /// Maps linear progress to shaped progress.
   virtual float shape(float progress) const = 0;
-  ActionInterval* inner_ = nullptr;  // retained
+  RefPtr<ActionInterval> inner_;
   float rate_ = 1;
 };
 

@@ -188,11 +188,8 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
 }
 
 Repeat::Repeat(FiniteTimeAction* inner, unsigned times) : ActionInterval(0), inner_(inner), times_(times) {
-  inner_->retain();
   setDuration(inner_->getDuration() * static_cast<float>(times_));
 }
-
-Repeat::~Repeat() { inner_->release(); }
 
 void Repeat::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -243,9 +240,7 @@ RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
   return repeat;
 }
 
-RepeatForever::RepeatForever(FiniteTimeAction* inner) : inner_(inner) { inner_->retain(); }
-
-RepeatForever::~RepeatForever() { inner_->release(); }
+RepeatForever::RepeatForever(FiniteTimeAction* inner) : inner_(inner) {}
 
 void RepeatForever::startWithTarget(Node* target) {
   Action::startWithTarget(target);
@@ -281,11 +276,7 @@ Action* RepeatForever::clone() const { return create(static_cast<FiniteTimeActio
 
 // --- Eases ----------------------------------------------------------------------------------
 
-EaseRate::EaseRate(ActionInterval* inner, float rate) : ActionInterval(inner->getDuration()), inner_(inner), rate_(rate) {
-  inner_->retain();
-}
-
-EaseRate::~EaseRate() { inner_->release(); }
+EaseRate::EaseRate(ActionInterval* inner, float rate) : ActionInterval(inner->getDuration()), inner_(inner), rate_(rate) {}
 
 void EaseRate::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
