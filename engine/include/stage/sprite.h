@@ -36,7 +36,7 @@ class Sprite : public Node {
   /// Shows the atlas frame `name`; an absent name asserts and keeps the current frame.
   void setSpriteFrame(const std::string& name);
   /// The frame shown (null when none).
-  SpriteFrame* getDisplayFrame() const { return frame_; }
+  SpriteFrame* getDisplayFrame() const { return frame_.get(); }
   /// True when `frame` is the frame shown (the same object, or the same texture and rectangle).
   bool isFrameDisplayed(const SpriteFrame* frame) const;
   /// Shows all of `texture`.
@@ -78,7 +78,7 @@ class Sprite : public Node {
   bool initWithFrame(SpriteFrame* frame);
 
  private:
-  SpriteFrame* frame_ = nullptr;  // retained; a file's frame carries the file name
+  RefPtr<SpriteFrame> frame_;  // a file's frame carries the file name
   bool flipX_ = false;
   bool flipY_ = false;
   BlendMode blend_ = BlendMode::Alpha;

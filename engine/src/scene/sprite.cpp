@@ -61,20 +61,17 @@ bool Sprite::initWithFrame(SpriteFrame* frame) {
   if (!init()) return false;
   setAnchorPoint(Vec2(0.5f, 0.5f));
   setSpriteFrame(frame);
-  return frame_ != nullptr;
+  return static_cast<bool>(frame_);
 }
 
-Sprite::~Sprite() {
-  if (frame_) frame_->release();
-}
+// Out of line: the frame's type is complete only here.
+Sprite::~Sprite() = default;
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
   if (!frame) {
     STAGE_ASSERT(false, "setSpriteFrame of a null frame");
     return;
   }
-  frame->retain();
-  if (frame_) frame_->release();
   frame_ = frame;
   quadDirty_ = true;
   setContentSize(frame->getOriginalSize());
@@ -106,7 +103,7 @@ void Sprite::setSpriteFrame(const std::string& name) {
 
 bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const {
   if (!frame || !frame_) return false;
-  if (frame == frame_) return true;
+  if (frame == frame_.get()) return true;
   return frame->getTexture() == frame_->getTexture() && frame->getRectInPixels() == frame_->getRectInPixels() &&
          frame->isRotated() == frame_->isRotated();
 }
