@@ -312,13 +312,13 @@ class Animate : public ActionInterval {
   void update(float progress) override;
   Action* clone() const override;
   /// The animation played.
-  Animation* getAnimation() const { return animation_; }
+  Animation* getAnimation() const { return animation_.get(); }
 
  private:
   explicit Animate(Animation* animation);
-  Animation* animation_ = nullptr;   // retained
-  SpriteFrame* original_ = nullptr;  // retained while running with restore
-  int shown_ = -1;                   // index of the frame shown, -1 before the first
+  RefPtr<Animation> animation_;
+  RefPtr<SpriteFrame> original_;  // held while running with restore
+  int shown_ = -1;                // index of the frame shown, -1 before the first
 };
 
 /// Calls a function.

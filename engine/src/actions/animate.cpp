@@ -39,37 +39,26 @@ Animate* Animate::create(Animation* animation) {
   return animate;
 }
 
-Animate::Animate(Animation* animation) : ActionInterval(animation->getDuration()), animation_(animation) {
-  animation_->retain();
-}
+Animate::Animate(Animation* animation) : ActionInterval(animation->getDuration()), animation_(animation) {}
 
-Animate::~Animate() {
-  if (original_) original_->release();
-  animation_->release();
-}
+// Out of line: the frame's type is complete only here.
+Animate::~Animate() = default;
 
 void Animate::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   shown_ = -1;
-  if (original_) {
-    original_->release();
-    original_ = nullptr;
-  }
+  original_.reset();
   auto* sprite = dynamic_cast<Sprite*>(target);
   STAGE_ASSERT(sprite != nullptr, "Animate runs on sprites only");
   if (sprite && animation_->getRestoreOriginalFrame() && sprite->getDisplayFrame()) {
     original_ = sprite->getDisplayFrame();
-    original_->retain();
   }
 }
 
 void Animate::stop() {
   auto* sprite = dynamic_cast<Sprite*>(getTarget());
-  if (sprite && original_) sprite->setSpriteFrame(original_);
-  if (original_) {
-    original_->release();
-    original_ = nullptr;
-  }
+  if (sprite && original_) sprite->setSpriteFrame(original_.get());
+  original_.reset();
   ActionInterval::stop();
 }
 
@@ -87,6 +76,6 @@ void Animate::update(float progress) {
   }
 }
 
-Action* Animate::clone() const { return create(animation_); }
+Action* Animate::clone() const { return create(animation_.get()); }
 
 }  // namespace stage
