@@ -188,7 +188,6 @@ class Sequence : public ActionInterval {
   static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
   /// A sequence of `actions`.
   static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
-  ~Sequence() override;
   void startWithTarget(Node* target) override;
   void stop() override;
   void seek(double time) override;
@@ -198,9 +197,9 @@ class Sequence : public ActionInterval {
  private:
   Sequence() : ActionInterval(0) {}
   bool build(const std::vector<FiniteTimeAction*>& actions);
-  std::vector<FiniteTimeAction*> actions_;  // retained
-  std::vector<double> starts_;              // start time of each part
-  std::size_t current_ = 0;                 // part running now
+  std::vector<RefPtr<FiniteTimeAction>> actions_;
+  std::vector<double> starts_;  // start time of each part
+  std::size_t current_ = 0;     // part running now
   bool currentStarted_ = false;
 };
 
@@ -211,7 +210,6 @@ class Spawn : public ActionInterval {
   static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
   /// A spawn of `actions`.
   static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
-  ~Spawn() override;
   void startWithTarget(Node* target) override;
   void stop() override;
   void seek(double time) override;
@@ -221,7 +219,7 @@ class Spawn : public ActionInterval {
  private:
   Spawn() : ActionInterval(0) {}
   bool build(const std::vector<FiniteTimeAction*>& actions);
-  std::vector<FiniteTimeAction*> actions_;  // retained
+  std::vector<RefPtr<FiniteTimeAction>> actions_;
   std::vector<bool> stopped_;
 };
 

@@ -24,10 +24,10 @@ bool allPresent(const std::vector<FiniteTimeAction*>& actions, const char* what)
   return true;
 }
 
-std::vector<FiniteTimeAction*> clones(const std::vector<FiniteTimeAction*>& actions) {
+std::vector<FiniteTimeAction*> clones(const std::vector<RefPtr<FiniteTimeAction>>& actions) {
   std::vector<FiniteTimeAction*> out;
   out.reserve(actions.size());
-  for (FiniteTimeAction* a : actions) out.push_back(static_cast<FiniteTimeAction*>(a->clone()));
+  for (const RefPtr<FiniteTimeAction>& a : actions) out.push_back(static_cast<FiniteTimeAction*>(a->clone()));
   return out;
 }
 
@@ -53,17 +53,12 @@ bool Sequence::build(const std::vector<FiniteTimeAction*>& actions) {
   if (!allPresent(actions, "Sequence with a null action")) return false;
   double start = 0;
   for (FiniteTimeAction* a : actions) {
-    a->retain();
-    actions_.push_back(a);
+    actions_.emplace_back(a);
     starts_.push_back(start);
     start += a->getDuration();
   }
   setDuration(static_cast<float>(start));
   return true;
-}
-
-Sequence::~Sequence() {
-  for (FiniteTimeAction* a : actions_) a->release();
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -83,7 +78,7 @@ void Sequence::seek(double time) {
   Node* target = getTarget();
   const double t = std::max(time, getElapsed());
   while (current_ < actions_.size()) {
-    FiniteTimeAction* part = actions_[current_];
+    FiniteTimeAction* part = actions_[current_].get();
     if (!currentStarted_) {
       part->startWithTarget(target);
       currentStarted_ = true;
@@ -123,17 +118,12 @@ bool Spawn::build(const std::vector<FiniteTimeAction*>& actions) {
   if (!allPresent(actions, "Spawn with a null action")) return false;
   float longest = 0;
   for (FiniteTimeAction* a : actions) {
-    a->retain();
-    actions_.push_back(a);
+    actions_.emplace_back(a);
     longest = std::max(longest, a->getDuration());
   }
   stopped_.assign(actions_.size(), true);
   setDuration(longest);
   return true;
-}
-
-Spawn::~Spawn() {
-  for (FiniteTimeAction* a : actions_) a->release();
 }
 
 void Spawn::startWithTarget(Node* target) {
