@@ -63,6 +63,7 @@ class RecordingAudioBackend : public AudioBackend {
   /// forgets them.
   Json::Value takeEntries();
 
+  /// The AudioBackend operations, as that interface documents them; each one records an entry.
   void playMusic(const AudioFile& file, bool loop) override;
   void stopMusic() override;
   void pauseMusic() override;

@@ -9,6 +9,7 @@ namespace stage {
 /// the same texture and blend), and draws nothing.
 class NullRenderer : public Renderer {
  public:
+  /// The Renderer operations, as that interface documents them; drawQuad only counts.
   void beginFrame(const View& view) override;
   void drawQuad(const Texture& texture, const Quad& quad, BlendMode blend) override;
   void endFrame() override;
