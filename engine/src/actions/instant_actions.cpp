@@ -1,17 +1,9 @@
 // Actions that happen at one moment: calls, show and hide, removal.
+#include "autoreleased.h"
 #include "stage/actions.h"
 #include "stage/node.h"
 
 namespace stage {
-namespace {
-
-template <class T>
-T* autoreleased(T* action) {
-  action->autorelease();
-  return action;
-}
-
-}  // namespace
 
 CallFunc* CallFunc::create(std::function<void()> fn) { return autoreleased(new CallFunc(std::move(fn))); }
 

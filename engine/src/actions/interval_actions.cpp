@@ -1,17 +1,12 @@
 // The leaf actions spread over time: moves, jumps, scales, rotations, fades and delays.
 #include <cmath>
 
+#include "autoreleased.h"
 #include "stage/actions.h"
 #include "stage/node.h"
 
 namespace stage {
 namespace {
-
-template <class T>
-T* autoreleased(T* action) {
-  action->autorelease();
-  return action;
-}
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
