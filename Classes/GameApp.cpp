@@ -12,9 +12,7 @@
 #include "stage/file_utils.h"
 #include "stage/log.h"
 #include "stage/notification_center.h"
-#include "stage/scene.h"
 #include "stage/sprite_frame_cache.h"
-#include "stage/texture_cache.h"
 #include "stage/view.h"
 
 using stage::AudioEngine;
@@ -55,8 +53,7 @@ void GameApp::surfaceReady(int width, int height) {
   }
   // The surface was recreated (the graphics context was lost): everything the renderer keeps on
   // the device must be made again; the scenes stay as they are.
-  if (stage::Renderer* renderer = director->getRenderer()) renderer->invalidateDeviceObjects();
-  stage::TextureCache::getInstance()->invalidateDeviceHandles();
+  director->invalidateDeviceObjects();
   if (director->isEnded()) {
     // The player quit (the quit confirmation ended the director and closed the activity), but
     // the process lived on and the host opened a new activity on a new surface: the game starts

@@ -13,7 +13,6 @@
 #include "stage/frame_capture.h"
 #include "stage/gles2_renderer.h"
 #include "stage/log.h"
-#include "stage/scene.h"
 #include "stage/sdl_audio_backend.h"
 #include "stage/sdl_window.h"
 #include "stage/view.h"
@@ -52,12 +51,7 @@ class DesktopPlayer {
     director->setRenderer(&renderer_);
     // The game's surface-ready entry makes the view of this surface and launches; with no game
     // installed the player makes the view itself and runs an empty scene.
-    if (!stage::SurfaceEntry::call(w, h)) {
-      stage::View* view = stage::View::create();
-      view->setFrameSize(float(w), float(h));
-      director->setView(view);
-      director->runWithScene(stage::Scene::create());
-    }
+    if (!stage::SurfaceEntry::call(w, h)) director->runEmptyScene(float(w), float(h));
     view_ = stage::RefPtr<stage::View>(director->getView());
     if (!view_) {
       stage::logTagged(stage::LogLevel::Error, "", "gloop: the game made no view for the surface");

@@ -3,8 +3,6 @@
 #include "stage/director.h"
 #include "stage/frame_capture.h"
 #include "stage/log.h"
-#include "stage/scene.h"
-#include "stage/texture_cache.h"
 #include "stage/view.h"
 
 namespace gloop {
@@ -41,14 +39,10 @@ void OffscreenRendering::surfaceReady(int width, int height) {
     return;
   }
   if (recreated) {
-    renderer_.invalidateDeviceObjects();
-    stage::TextureCache::getInstance()->invalidateDeviceHandles();
+    director->invalidateDeviceObjects();
     return;
   }
-  stage::View* view = stage::View::create();
-  view->setFrameSize(float(width), float(height));
-  director->setView(view);
-  director->runWithScene(stage::Scene::create());
+  director->runEmptyScene(float(width), float(height));
 }
 
 std::string OffscreenRendering::screenshot(const std::string& path) {

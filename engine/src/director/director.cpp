@@ -81,6 +81,18 @@ void Director::setDefaultValues() {
   projection_ = Projection::TwoD;
 }
 
+void Director::invalidateDeviceObjects() {
+  renderer_->invalidateDeviceObjects();
+  TextureCache::getInstance()->invalidateDeviceHandles();
+}
+
+void Director::runEmptyScene(float frameWidth, float frameHeight) {
+  View* view = View::create();
+  view->setFrameSize(frameWidth, frameHeight);
+  setView(view);
+  runWithScene(Scene::create());
+}
+
 Size Director::getWinSize() const {
   if (!view_) return {};
   const Size design = view_->getDesignResolutionSize();

@@ -6,9 +6,6 @@
 #include "stage/director.h"
 #include "stage/headless.h"
 #include "stage/notification_center.h"
-#include "stage/renderer.h"
-#include "stage/scene.h"
-#include "stage/texture_cache.h"
 #include "stage/view.h"
 
 namespace stage {
@@ -25,15 +22,11 @@ void HeadlessPlatform::surfaceReady() {
   if (SurfaceEntry::call(frameWidth_, frameHeight_)) return;
   Director* director = Director::getInstance();
   if (!director->getView()) {
-    View* view = View::create();
-    view->setFrameSize(static_cast<float>(frameWidth_), static_cast<float>(frameHeight_));
-    director->setView(view);
-    director->runWithScene(Scene::create());
+    director->runEmptyScene(static_cast<float>(frameWidth_), static_cast<float>(frameHeight_));
     return;
   }
   // A recreated surface: what lived on the device is gone.
-  director->getRenderer()->invalidateDeviceObjects();
-  TextureCache::getInstance()->invalidateDeviceHandles();
+  director->invalidateDeviceObjects();
   NotificationCenter::getInstance().postNotification("event_come_to_foreground");
   director->setDefaultValues();
 }
