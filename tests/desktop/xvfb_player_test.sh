@@ -37,6 +37,8 @@ fail() {
   exit 1
 }
 
+# Waits are bounded at about 30 s: a loaded 2-core machine building and testing at once can take
+# many seconds to map a window or answer; a healthy run leaves each loop at once.
 # A display number nobody uses (ctest may run other X tests at the same time).
 display=""
 for n in $(seq 150 250); do
@@ -46,7 +48,7 @@ done
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # The dummy audio driver still opens SDL_mixer for real; the profile goes to a private folder.
@@ -55,7 +57,7 @@ GLOOP_WRITABLE="$work/writable/" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
 player_pid=$!
 
 wid=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   wid=$(xdotool search --onlyvisible --name '^Gloop$' 2>/dev/null | head -1 || true)
   [ -n "$wid" ] && break
   kill -0 "$player_pid" 2>/dev/null || fail "the player exited before opening its window"
@@ -67,7 +69,7 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 
 # Waits until the log holds a line matching $1.
 wait_for_log() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     grep -qE "$1" "$work/log" && return 0
     kill -0 "$player_pid" 2>/dev/null || fail "the player died waiting for: $1"
     sleep 0.1
@@ -126,7 +128,7 @@ size=$(od -An -tu1 -j16 -N8 "$work/shot.png" | awk '{ printf "%dx%d", $1*1677721
 # Close as the window manager would: background first (the profile is written), then exit 0.
 "$close_window" "$wid" || fail "could not send the close request"
 rc=0
-for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$player_pid" 2>/dev/null; then fail "the player did not exit after the close request"; fi
 wait "$player_pid" || rc=$?
 player_pid=""
@@ -142,7 +144,7 @@ if grep -q "gloop: frame 960x640 pixels, design 512x320 points" "$work/log"; the
     "$gloop" --frame 960x640 --trace-input >"$work/log" 2>&1 &
   player_pid=$!
   wid=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     wid=$(xdotool search --onlyvisible --name '^Gloop$' 2>/dev/null | head -1 || true)
     [ -n "$wid" ] && break
     sleep 0.1
@@ -156,7 +158,7 @@ if grep -q "gloop: frame 960x640 pixels, design 512x320 points" "$work/log"; the
   # The "yes" button of the quit confirmation, design point (291, 140), in frame pixels.
   read -r yx yy < <(awk 'BEGIN { s = 1.875; printf "%d %d\n", 291 * s, 640 - (140 * s + 20) }')
   xdotool mousemove --window "$wid" "$yx" "$yy" click 1
-  for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 300); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$player_pid" 2>/dev/null; then fail "the quit confirmation did not end the player"; fi
   rc=0
   wait "$player_pid" || rc=$?
