@@ -62,7 +62,7 @@ class FileUtilsTest : public ::testing::Test {
   }
   void TearDown() override { files->reset(); }
 
-  fixture::ScratchDir dir;
+  test_support::TempDir dir;
   FileUtils* files = FileUtils::getInstance();
 };
 

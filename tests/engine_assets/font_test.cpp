@@ -89,7 +89,7 @@ TEST_F(FontTest, RasterisesCoverageBitmaps) {
 }
 
 TEST(FontLoading, MissingOrBadFontsGiveNullWithALogLine) {
-  fixture::ScratchDir dir;
+  test_support::TempDir dir;
   std::string notAFont = dir.write("fake.ttf", "definitely not a font");
   fixture::LogCapture log;
   EXPECT_EQ(Font::load(dir.at("absent.ttf"), 20), nullptr);
@@ -101,7 +101,7 @@ TEST(FontLoading, MissingOrBadFontsGiveNullWithALogLine) {
 }
 
 TEST(FontLoading, TheCacheSharesByFileAndSizeAndFindsFontsThroughFileUtils) {
-  fixture::ScratchDir dir;
+  test_support::TempDir dir;
   stage::FileUtils* files = stage::FileUtils::getInstance();
   files->reset();
   files->setResourceRoot("/usr/share/fonts/truetype");

@@ -94,7 +94,7 @@ TEST(Image, RefusesSizesBeyondTheCap) {
 }
 
 TEST(Image, LoadsThroughFileUtils) {
-  fixture::ScratchDir dir;
+  test_support::TempDir dir;
   dir.write("image/pic.png", fixture::encodePng(sample()));
   stage::FileUtils::getInstance()->reset();
   stage::FileUtils::getInstance()->setResourceRoot(dir.path());
@@ -125,7 +125,7 @@ class TextureCacheTest : public ::testing::Test {
     files->reset();
   }
 
-  fixture::ScratchDir dir;
+  test_support::TempDir dir;
   stage::FileUtils* files = stage::FileUtils::getInstance();
   stage::TextureCache* cache = stage::TextureCache::getInstance();
 };

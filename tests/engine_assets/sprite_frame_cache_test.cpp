@@ -78,7 +78,7 @@ class SpriteFrameCacheTest : public ::testing::Test {
     files->reset();
   }
 
-  fixture::ScratchDir dir;
+  test_support::TempDir dir;
   std::string atlasPng;
   stage::FileUtils* files = stage::FileUtils::getInstance();
   stage::TextureCache* textures = stage::TextureCache::getInstance();

@@ -42,10 +42,6 @@ void GameTest::SetUp() {
     log_.push_back(tag.empty() ? line : tag + ": " + line);
   });
 
-  char pattern[] = "/tmp/gloop-test-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  ASSERT_NE(made, nullptr) << "cannot make a temporary writable directory";
-  writable_ = std::string(made) + "/";
   setenv("GLOOP_WRITABLE", writable_.c_str(), 1);
   stage::FileUtils* files = stage::FileUtils::getInstance();
   files->setWritablePath(writable_);
@@ -73,8 +69,6 @@ void GameTest::TearDown() {
   Director::getInstance()->reset();
   stage::resetRandomSource();
   stage::setLogSink({});
-  std::error_code ignored;
-  if (!writable_.empty()) std::filesystem::remove_all(writable_, ignored);
 }
 
 void GameTest::configureEngine() {

@@ -19,6 +19,7 @@
 #include <json/value.h>
 
 #include "stage/geometry.h"
+#include "test_support/temp_dir.h"
 
 namespace stage {
 class Node;
@@ -104,7 +105,8 @@ class GameTest : public ::testing::Test {
  private:
   void configureEngine();
 
-  std::string writable_;
+  test_support::TempDir writableDir_{"gloop-test"};
+  std::string writable_ = writableDir_.slashed();
   mutable std::mutex logMutex_;
   std::vector<std::string> log_;
 };

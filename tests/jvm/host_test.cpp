@@ -21,6 +21,7 @@
 #include "stage/file_utils.h"
 #include "stage/jni_support.h"
 #include "stage/log.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -34,9 +35,6 @@ std::string readFile(const std::string& path) {
 class HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/gloop-host-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     stage::FileUtils::getInstance()->setWritablePath(dir_);
     DesktopHost::instance().forgetDeviceID();
     DesktopHost::instance().takeCalls();
@@ -51,7 +49,6 @@ class HostTest : public ::testing::Test {
     DesktopHost::instance().setFinishHandler(nullptr);
     DesktopHost::instance().forgetDeviceID();
     DesktopHost::instance().takeCalls();
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
   }
 
   int loggedCount(const std::string& needle) const {
@@ -60,7 +57,8 @@ class HostTest : public ::testing::Test {
     return n;
   }
 
-  std::string dir_;
+  test_support::TempDir temp_{"gloop-host"};
+  const std::string dir_ = temp_.path();
   std::vector<std::string> lines_;
   stage::LogSink previousSink_;
 };
@@ -84,7 +82,7 @@ TEST_F(HostTest, EveryCallIsRecordedWithItsArguments) {
   finish();
 
   Json::Value expected(Json::arrayValue);
-  const auto add = [&](const char* call, std::vector<Json::Value> args) {
+  const auto add = [&](const char* call, const std::vector<Json::Value>& args) {
     Json::Value entry;
     entry["call"] = call;
     entry["args"] = Json::Value(Json::arrayValue);

@@ -21,6 +21,7 @@
 #include "GloopUser.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
+#include "test_support/temp_dir.h"
 
 namespace profile_test {
 
@@ -87,9 +88,6 @@ inline Json::Value fieldsOf(const GloopUser& user) {
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/gloop-profile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     stage::FileUtils::getInstance()->setWritablePath(dir_);
     previousSink_ = stage::setLogSink([this](stage::LogLevel level, const std::string&, const std::string& line) {
       lines_.push_back(line);
@@ -99,8 +97,6 @@ class ProfileTest : public ::testing::Test {
 
   void TearDown() override {
     stage::setLogSink(previousSink_);
-    const std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
   std::string path() const { return dir_ + "/user.json"; }
@@ -142,7 +138,8 @@ class ProfileTest : public ::testing::Test {
     return false;
   }
 
-  std::string dir_;
+  test_support::TempDir temp_{"gloop-profile"};
+  const std::string dir_ = temp_.path();
   std::vector<std::string> lines_;
   std::vector<std::string> errors_;
   stage::LogSink previousSink_;

@@ -5,6 +5,7 @@
 #include "render_fixture.h"
 #include "stage/autorelease_pool.h"
 #include "stage/null_renderer.h"
+#include "test_support/temp_dir.h"
 
 namespace rendertest {
 namespace {
@@ -267,9 +268,8 @@ TEST_F(Gles2RendererTest, ScreenshotIsAPngOfTheFrameSize) {
   renderer.beginFrame(*view);
   renderer.drawQuad(*red, rectQuad(0, 0, 256, 320), BlendMode::Alpha);
   renderer.endFrame();
-  char dir[] = "/tmp/render_test_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/shot.png";
+  const test_support::TempDir dir("render-test");
+  const std::string path = dir.at("shot.png");
   std::string error;
   ASSERT_TRUE(stage::writePng(path, renderer.captureFrame(), &error)) << error;
   const stage::Image back = stage::Image::loadPng(path);
@@ -283,13 +283,11 @@ TEST_F(Gles2RendererTest, ScreenshotIsAPngOfTheFrameSize) {
   EXPECT_EQ(left[3], 255);
   EXPECT_EQ(right[0], 0);
   EXPECT_EQ(right[3], 255);  // a screenshot is opaque
-  std::remove(path.c_str());
 
   // Failures are reported, not hidden: a folder that does not exist, an empty image.
-  EXPECT_FALSE(stage::writePng(std::string(dir) + "/missing/shot.png", renderer.captureFrame(), &error));
+  EXPECT_FALSE(stage::writePng(dir.at("missing/shot.png"), renderer.captureFrame(), &error));
   EXPECT_NE(error.find("missing/shot.png"), std::string::npos);
-  EXPECT_FALSE(stage::writePng(std::string(dir) + "/empty.png", stage::FrameImage{}, &error));
-  rmdir(dir);
+  EXPECT_FALSE(stage::writePng(dir.at("empty.png"), stage::FrameImage{}, &error));
 }
 
 TEST_F(Gles2RendererTest, AnotherContextComingAndGoingLeavesThisOneDrawing) {
