@@ -8,6 +8,7 @@
 
 #include "stage/file_utils.h"
 #include "stage/log.h"
+#include "stage/utf8.h"
 
 namespace stage {
 namespace {
