@@ -9,8 +9,9 @@
 #include <cstring>
 #include <thread>
 
-#include "GloopFileSystem.h"
+#include "stage/file_system.h"
 #include "stage/file_utils.h"
+#include "stage/language.h"
 #include "stage/log.h"
 
 extern char** environ;
@@ -110,8 +111,9 @@ void DesktopHost::openURL(const std::string& url) {
 std::string DesktopHost::getDeviceID() {
   if (!deviceId_.empty()) return deviceId_;
   const std::string path = stage::FileUtils::getInstance()->getWritablePath() + "device_id";
-  std::string stored;
-  if (stage::FileUtils::getInstance()->isFileExist(path)) stored = stage::FileUtils::getInstance()->getStringFromFile(path);
+  // A few bytes at most: anything larger is no identifier of ours and gets replaced.
+  const stage::FileContents contents = stage::FileUtils::readFile(path, 4096);
+  std::string stored(contents.bytes.begin(), contents.bytes.end());
   while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r')) stored.pop_back();
   if (isDeviceId(stored)) {
     deviceId_ = stored;
@@ -122,23 +124,10 @@ std::string DesktopHost::getDeviceID() {
     stage::log("getDeviceID: no random source: %s", std::strerror(errno));
     return {};
   }
-  GloopFileSystem::system().replaceFile(path, deviceId_ + "\n");
+  stage::FileSystem::system().replaceFile(path, deviceId_ + "\n");
   return deviceId_;
 }
 
-std::string DesktopHost::getLanguage() const {
-  const char* locale = nullptr;
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) {
-      locale = value;
-      break;
-    }
-  }
-  if (!locale) return {};
-  std::string text(locale, std::strcspn(locale, ".@"));
-  if (text == "C" || text == "POSIX") return {};
-  return text;
-}
+std::string DesktopHost::getLanguage() const { return stage::deviceLocale(); }
 
 void DesktopHost::forgetDeviceID() { deviceId_.clear(); }

@@ -8,15 +8,45 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace stage {
 
+/// What `FileUtils::readFile` found: the whole file, or why not.
+struct FileContents {
+  bool ok = false;             ///< True when the file was read whole.
+  std::vector<uint8_t> bytes;  ///< Every byte of the file when `ok`, else empty.
+  int error = 0;               ///< On failure an errno value: ENOENT when there is no such file.
+  std::string cause;           ///< On failure the reason in words, for a log line.
+};
+
+/// Where resource files come from when they are not plain files: a package such as Android's
+/// APK assets. Paths are relative to the package's root ("image/game/images.plist"). Game
+/// thread only, like FileUtils.
+class FileSource {
+ public:
+  virtual ~FileSource() = default;
+  /// True when `path` names a file of the package (not a folder).
+  virtual bool isFile(const std::string& path) const = 0;
+  /// Reads the whole file `path` into `data`; false with the cause in `error` when it cannot.
+  virtual bool read(const std::string& path, std::vector<uint8_t>& data, std::string& error) const = 0;
+};
+
 /// The one file-access service of the process.
 class FileUtils {
  public:
+  /// The most `readFile` reads unless told otherwise: far above any file the game has.
+  static constexpr size_t kMaxFileBytes = size_t(64) << 20;
+
+  /// Reads the file at `path` (a path, not a resource name) whole: the one way a whole file is
+  /// read. Only a regular file of at most `maxBytes` is read; anything else (a directory, a device,
+  /// a FIFO, a link to one of those, a larger file) fails with its cause, without blocking and
+  /// without reading more than `maxBytes` + 1 bytes. Logs nothing: the caller knows what the file is.
+  static FileContents readFile(const std::string& path, size_t maxBytes = kMaxFileBytes);
+
   /// The singleton, created on first use. At creation the resource root is taken from the
   /// `GLOOP_RESOURCES` environment variable and the writable directory from `GLOOP_WRITABLE`.
   static FileUtils* getInstance();
@@ -32,6 +62,12 @@ class FileUtils {
   /// The resource root, always ending in "/". Without the environment variable or a setter it is
   /// "Resources/" below the current directory.
   const std::string& getResourceRoot() const { return resourceRoot_; }
+
+  /// Reads resources from `source` (a platform's package) instead of the file system; nullptr
+  /// goes back to the file system. With a source the resource root is the package's root ""
+  /// and names resolve to package paths ("image/a.png"); absolute paths (the writable
+  /// directory, a search path given absolute) still go to the file system. Clears the cache.
+  void setResourceSource(std::unique_ptr<FileSource> source);
 
   /// Replaces the search paths (folders relative to the root, or absolute). Kept as given.
   void setSearchPaths(const std::vector<std::string>& paths);
@@ -50,8 +86,8 @@ class FileUtils {
   /// True when `name` (a resource name or an absolute path) resolves to an existing file.
   bool isFileExist(const std::string& name) const;
 
-  /// The whole file `name` (resolved like `fullPathForFilename`) as bytes. Empty when the file
-  /// is missing or unreadable, with one log line naming the file and the cause.
+  /// The whole file `name` (resolved like `fullPathForFilename`, read by `readFile`) as bytes.
+  /// Empty when the file is missing or unreadable, with one log line naming the file and the cause.
   std::vector<uint8_t> getDataFromFile(const std::string& name) const;
 
   /// The whole file as text (bytes unchanged); "" on failure, logged like `getDataFromFile`.
@@ -70,13 +106,17 @@ class FileUtils {
   void purgeCachedEntries();
 
   /// Back to the state of first use: no search paths, empty cache, root and writable directory
-  /// taken again from the environment. For tests and the headless runner's restarts.
+  /// taken again from the environment. A resource source the platform installed stays. For
+  /// tests and the headless runner's restarts.
   void reset();
 
  private:
   FileUtils();
   std::string resolveUncached(const std::string& name) const;
+  bool isFile(const std::string& path) const;
+  std::string rootFor(const std::string& dir) const;
 
+  std::unique_ptr<FileSource> source_;
   std::string resourceRoot_;
   bool rootFromEnvironment_ = false;
   std::vector<std::string> searchPaths_;
