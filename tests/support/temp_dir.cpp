@@ -23,7 +23,7 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::write(const std::string& relative, const std::string& bytes) const {
-  const std::string full = at(relative);
+  std::string full = at(relative);
   std::filesystem::create_directories(std::filesystem::path(full).parent_path());
   std::ofstream out(full, std::ios::binary);
   out << bytes;
@@ -33,7 +33,7 @@ std::string TempDir::write(const std::string& relative, const std::string& bytes
 }
 
 std::string TempDir::makeDir(const std::string& relative) const {
-  const std::string full = at(relative);
+  std::string full = at(relative);
   std::filesystem::create_directories(full);
   return full;
 }
