@@ -43,7 +43,6 @@ TEST(Determinism, TwoRunsWriteTheSameBytes) {
     }
     // What the build generated is what the generator writes now.
     for (const auto& [name, bytes] : ta) {
-        if (name.find('/') == std::string::npos) continue;  // the font is a plain copy
         EXPECT_TRUE(readBytes(resourceRoot() / name) == bytes) << name << " in the build is stale";
     }
 }
