@@ -7,6 +7,7 @@
 #include <map>
 
 #include "fixture_files.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 
 namespace {
@@ -50,7 +51,7 @@ bool isDirectory(const std::string& path) {
 class FileUtilsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    files->reset();
+    stage::resetEngine();
     files->setResourceRoot(dir.path());
     dir.write("imagehd/both.png", "hd");
     dir.write("image/both.png", "sd");
@@ -60,7 +61,7 @@ class FileUtilsTest : public ::testing::Test {
     dir.write("config/lang_en.json", "{}");
     dir.makeDir("image/a_folder.png");
   }
-  void TearDown() override { files->reset(); }
+  void TearDown() override { stage::resetEngine(); }
 
   fixture::ScratchDir dir;
   FileUtils* files = FileUtils::getInstance();

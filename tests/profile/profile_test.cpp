@@ -1,6 +1,10 @@
 // The player profile: first start, read rules, writes, levels, achievements and damaged files.
 #include "profile_fixture.h"
 
+#include <optional>
+
+#include "test_support/assert_guard.h"
+
 namespace {
 
 using namespace profile_test;
@@ -232,7 +236,10 @@ TEST_F(ProfileTest, BrokenFilesLoadWhatParsedAndDefaultTheRest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     errors_.clear();
+    std::optional<test_support::ExpectedAssert> parseError;
+    if (!c.parses) parseError.emplace("Json::Reader Parse error!");
     GloopUser user = loadFrom(c.text);
+    parseError.reset();
     EXPECT_EQ(parseErrorReported(), !c.parses);
     EXPECT_EQ(user.coin, c.coin);
     EXPECT_EQ(user.achievement, "NNNNNNNNNNNNNN");
@@ -272,7 +279,11 @@ TEST_F(ProfileTest, AFiftyMegabyteFileLoadsItsKeys) {
 
 TEST_F(ProfileTest, AProfilePathThatIsNoFileLeavesTheGameRunning) {
   ASSERT_EQ(mkdir(path().c_str(), 0755), 0);  // a directory where the file should be
-  GloopUser user = load();
+  GloopUser user;
+  {
+    const auto unreadable = test_support::expectAssert("Json::Reader Parse error!");
+    user = load();
+  }
   // Opening a directory succeeds but reading it fails: the profile keeps its defaults.
   EXPECT_EQ(user.coin, 0);
   EXPECT_EQ(user.achievement.size(), 14u);

@@ -29,6 +29,9 @@ class TextureCache {
   /// Drops every texture the cache holds.
   void removeAllTextures();
 
+  /// Back to the first state: no textures, content scale factor 1.
+  void reset();
+
   /// Marks every cached texture as not uploaded (the graphics context was lost).
   void invalidateDeviceHandles();
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
 
@@ -169,6 +170,8 @@ bool Font::rasterise(char32_t codepoint, GlyphBitmap& out) const {
 
 FontCache* FontCache::getInstance() {
   static FontCache instance;
+  static const bool registered = (registerEngineService(ResetStage::Caches, [] { instance.clear(); }), true);
+  (void)registered;
   return &instance;
 }
 

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stage/engine.h"
 #include "stage/log.h"
 
 namespace stage {
 
 GlyphAtlas* GlyphAtlas::getInstance() {
   static GlyphAtlas atlas;
+  static const bool registered = (registerEngineService(ResetStage::Caches, [] { atlas.clear(); }), true);
+  (void)registered;
   return &atlas;
 }
 
