@@ -29,9 +29,9 @@ void registerEngineService(ResetStage stage, std::function<void()> reset);
 
 /// Puts every registered service back to its first state, stage by stage (in order of
 /// registration within a stage), then drains the autorelease pool. A service created by another's
-/// reset starts fresh and is not reset again. The log sink, the assertion handler and the hooks
-/// the game installs (surface entry, runner commands, dump sections) belong to their installer
-/// and stay.
+/// reset starts fresh and is not reset again. The log sink, the assertion handler, the resource
+/// source a platform installed in the file utilities and the hooks the game installs (surface
+/// entry, runner commands, dump sections) belong to their installer and stay.
 void resetEngine();
 
 }  // namespace stage
