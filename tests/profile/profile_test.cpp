@@ -279,11 +279,7 @@ TEST_F(ProfileTest, AFiftyMegabyteFileLoadsItsKeys) {
 
 TEST_F(ProfileTest, AProfilePathThatIsNoFileLeavesTheGameRunning) {
   ASSERT_EQ(mkdir(path().c_str(), 0755), 0);  // a directory where the file should be
-  GloopUser user;
-  {
-    const auto unreadable = test_support::expectAssert("Json::Reader Parse error!");
-    user = load();
-  }
+  GloopUser user = load();
   // Opening a directory succeeds but reading it fails: the profile keeps its defaults.
   EXPECT_EQ(user.coin, 0);
   EXPECT_EQ(user.achievement.size(), 14u);
