@@ -18,6 +18,7 @@
 
 #include "DesktopHost.h"
 #include "GloopHost.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/jni_support.h"
 #include "stage/log.h"
@@ -35,6 +36,7 @@ std::string readFile(const std::string& path) {
 class HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    stage::resetEngine();
     stage::FileUtils::getInstance()->setWritablePath(dir_);
     DesktopHost::instance().forgetDeviceID();
     DesktopHost::instance().takeCalls();
@@ -45,6 +47,7 @@ class HostTest : public ::testing::Test {
 
   void TearDown() override {
     stage::setLogSink(previousSink_);
+    stage::resetEngine();
     DesktopHost::instance().setLinkMode(DesktopHost::LinkMode::Record);
     DesktopHost::instance().setFinishHandler(nullptr);
     DesktopHost::instance().forgetDeviceID();

@@ -3,6 +3,10 @@
 
 #include "profile_fixture.h"
 
+#include <optional>
+
+#include "test_support/assert_guard.h"
+
 namespace {
 
 using namespace profile_test;
@@ -250,7 +254,10 @@ TEST_F(ProfileTest, BrokenFilesLoadWhatParsedAndDefaultTheRest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     errors_.clear();
+    std::optional<test_support::ExpectedAssert> parseError;
+    if (!c.parses) parseError.emplace("Json::Reader Parse error!");
     GloopUser user = loadFrom(c.text);
+    parseError.reset();
     EXPECT_EQ(parseErrorReported(), !c.parses);
     EXPECT_EQ(user.coin, c.coin);
     EXPECT_EQ(user.achievement, "NNNNNNNNNNNNNN");
