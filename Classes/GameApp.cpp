@@ -29,6 +29,8 @@ constexpr ResourceRecord kSmallArtwork{{480, 320}, "image"};
 constexpr ResourceRecord kLargeArtwork{{960, 640}, "imagehd"};
 
 constexpr const char* kAtlases[] = {"game/images.plist", "item/item.plist", "game/number.plist"};
+// The index of the pages the picture files are packed into, in each artwork folder.
+constexpr const char* kImagePages = "pages.json";
 
 }  // namespace
 
@@ -100,6 +102,7 @@ void GameApp::configureDisplay(stage::View* view) {
 }
 
 void GameApp::loadAtlases() {
+  stage::FileUtils::getInstance()->addImagePages(kImagePages);
   for (const char* atlas : kAtlases) stage::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(atlas);
 }
 

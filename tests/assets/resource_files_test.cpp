@@ -31,9 +31,10 @@ TEST(ResourceFiles, EveryPictureFileResolvesInBothResolutionsAtItsSize) {
         // A large screen must find the large artwork, not fall back to the small one.
         ASSERT_EQ(hd, root / assetgen::kHdFolder / e.name);
         ASSERT_EQ(sd, root / assetgen::kSdFolder / e.name);
-        const Pixels hdPx = readPng(hd), sdPx = readPng(sd);
-        ASSERT_GT(sdPx.width, 0) << "unreadable PNG";
-        ASSERT_GT(hdPx.width, 0) << "unreadable PNG";
+        const Pixels hdPx = readPicture(root / assetgen::kHdFolder, e.name);
+        const Pixels sdPx = readPicture(root / assetgen::kSdFolder, e.name);
+        ASSERT_GT(sdPx.width, 0) << "unreadable picture";
+        ASSERT_GT(hdPx.width, 0) << "unreadable picture";
         EXPECT_EQ(sdPx.width, e.width);
         EXPECT_EQ(sdPx.height, e.height);
         EXPECT_EQ(hdPx.width, 2 * e.width);
@@ -56,10 +57,12 @@ TEST(ResourceFiles, PerLanguageTitleVariantsResolveByTheLanguageSuffixRule) {
         EXPECT_FALSE(resolve(resourceRoot(), sdSearchPaths(), name).empty());
     }
     // The three titles carry different lettering.
-    const auto en = readBytes(resourceRoot() / "image/menu/menu_title.png");
-    EXPECT_NE(en, readBytes(resourceRoot() / "image/menu/menu_title_zh.png"));
-    EXPECT_NE(readBytes(resourceRoot() / "image/menu/menu_title_zh.png"),
-              readBytes(resourceRoot() / "image/menu/menu_title_zh-Hant.png"));
+    const fs::path sd = resourceRoot() / assetgen::kSdFolder;
+    const auto en = readPicture(sd, "menu/menu_title.png").rgba;
+    const auto zh = readPicture(sd, "menu/menu_title_zh.png").rgba;
+    ASSERT_FALSE(en.empty());
+    EXPECT_NE(en, zh);
+    EXPECT_NE(zh, readPicture(sd, "menu/menu_title_zh-Hant.png").rgba);
 }
 
 TEST(ResourceFiles, TablesSoundsAndFontResolveThroughEitherSearchOrder) {
