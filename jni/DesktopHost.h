@@ -49,8 +49,8 @@ class DesktopHost {
   /// made and stored there on first use.
   std::string getDeviceID();
 
-  /// The locale from the environment without its codeset or modifier ("zh_TW.UTF-8" gives
-  /// "zh_TW"); "" for "C", "POSIX" or an empty environment.
+  /// The engine's device locale (the environment without its codeset or modifier: "zh_TW.UTF-8"
+  /// gives "zh_TW"); "" for "C", "POSIX" or an empty environment.
   std::string getLanguage() const;
 
   /// Forgets the cached device identifier (tests that change the writable directory).

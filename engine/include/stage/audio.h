@@ -1,6 +1,8 @@
 /// Background music and sound effects: a facade over a replaceable backend.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -56,12 +58,20 @@ class AudioBackend {
 /// call becomes one JSON object: `{"op": facade method name, "file": name as the game gave it,
 /// "loop": bool, "volume": 0..1}`, with `file`, `loop` and `volume` only where the call has them,
 /// e.g. `{"op":"playEffect","file":"sound/click.mp3"}`. It also keeps the music state so that
-/// `isMusicPlaying` answers like a real backend.
+/// `isMusicPlaying` answers like a real backend. Memory stays bounded however long it runs: only
+/// the newest `kKeptEntries` entries are kept; older ones are counted and forgotten.
 class RecordingAudioBackend : public AudioBackend {
  public:
-  /// Every entry since the last call, oldest first (a JSON array; empty array when none), and
-  /// forgets them.
+  /// How many entries are kept at most (the newest ones).
+  static constexpr std::size_t kKeptEntries = 256;
+
+  /// The entries kept since the last call, oldest first (a JSON array; empty array when none),
+  /// and forgets them.
   Json::Value takeEntries();
+  /// Every call recorded since the backend was made, kept or not.
+  std::size_t callCount() const { return calls_; }
+  /// Calls whose entries were forgotten because newer ones took their place.
+  std::size_t droppedCount() const { return dropped_; }
 
   /// The AudioBackend operations, as that interface documents them; each one records an entry.
   void playMusic(const AudioFile& file, bool loop) override;
@@ -83,7 +93,9 @@ class RecordingAudioBackend : public AudioBackend {
   Json::Value& record(const char* op);
   Json::Value& record(const char* op, const AudioFile& file);
 
-  Json::Value entries_{Json::arrayValue};
+  std::deque<Json::Value> entries_;
+  std::size_t calls_ = 0;
+  std::size_t dropped_ = 0;
   bool musicLoaded_ = false;
   bool musicPaused_ = false;
   unsigned lastEffectId_ = 0;

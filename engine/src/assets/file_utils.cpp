@@ -78,10 +78,32 @@ FileUtils* FileUtils::getInstance() {
 
 FileUtils::FileUtils() { reset(); }
 
+// A package has no current directory to resolve a relative root against: its root stays
+// relative ("" is the package's top).
+std::string FileUtils::rootFor(const std::string& dir) const {
+  return source_ ? withTrailingSlash(dir) : absoluteRoot(dir);
+}
+
+bool FileUtils::isFile(const std::string& path) const {
+  return source_ && !isAbsolute(path) ? source_->isFile(path) : isRegularFile(path);
+}
+
+void FileUtils::setResourceSource(std::unique_ptr<FileSource> source) {
+  source_ = std::move(source);
+  resourceRoot_ = source_ ? std::string() : absoluteRoot("Resources");
+  rootFromEnvironment_ = false;
+  purgeCachedEntries();
+}
+
 void FileUtils::reset() {
-  resourceRoot_ = absoluteRoot(environment("GLOOP_RESOURCES"));
-  rootFromEnvironment_ = !resourceRoot_.empty();
-  if (!rootFromEnvironment_) resourceRoot_ = absoluteRoot("Resources");
+  if (source_) {
+    resourceRoot_.clear();
+    rootFromEnvironment_ = false;
+  } else {
+    resourceRoot_ = absoluteRoot(environment("GLOOP_RESOURCES"));
+    rootFromEnvironment_ = !resourceRoot_.empty();
+    if (!rootFromEnvironment_) resourceRoot_ = absoluteRoot("Resources");
+  }
   searchPaths_.clear();
   fullPathCache_.clear();
   pages_.clear();
@@ -91,7 +113,7 @@ void FileUtils::reset() {
 }
 
 void FileUtils::setResourceRoot(const std::string& dir) {
-  resourceRoot_ = absoluteRoot(dir.empty() ? std::string("Resources") : dir);
+  resourceRoot_ = rootFor(dir.empty() && !source_ ? std::string("Resources") : dir);
   purgeCachedEntries();
 }
 
@@ -123,7 +145,7 @@ int FileUtils::addImagePages(const std::string& indexName) {
   int read = 0;
   for (const std::string& folder : lookupFolders()) {
     const std::string index = folder + indexName;
-    if (!isRegularFile(index) || loadedPageIndexes_.count(index)) continue;
+    if (!isFile(index) || loadedPageIndexes_.count(index)) continue;
     if (pages_.addIndex(index, getStringFromFile(index))) ++read;
     loadedPageIndexes_.insert(index);
   }
@@ -135,7 +157,7 @@ int FileUtils::addImagePages(const std::string& indexName) {
 const PackedImage* FileUtils::findPackedImage(const std::string& fullPath) const { return pages_.find(fullPath); }
 
 std::string FileUtils::resolveUncached(const std::string& name) const {
-  auto exists = [this](const std::string& path) { return isRegularFile(path) || pages_.find(path) != nullptr; };
+  auto exists = [this](const std::string& path) { return isFile(path) || pages_.find(path) != nullptr; };
   if (isAbsolute(name)) return exists(name) ? name : std::string();
   for (const std::string& folder : lookupFolders()) {
     std::string candidate = folder + name;
@@ -164,9 +186,17 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
               name.c_str(), resourceRoot_.c_str());
     return data;
   }
-  if (!isRegularFile(full) && pages_.find(full)) {
+  if (!isFile(full) && pages_.find(full)) {
     logTagged(LogLevel::Warning, "", "cannot read %s: it is packed into the page %s", full.c_str(),
               pages_.find(full)->page.c_str());
+    return data;
+  }
+  if (source_ && !isAbsolute(full)) {
+    std::string error;
+    if (!source_->read(full, data, error)) {
+      logTagged(LogLevel::Warning, "", "cannot read %s: %s", full.c_str(), error.c_str());
+      data.clear();
+    }
     return data;
   }
   FILE* file = std::fopen(full.c_str(), "rb");

@@ -3,7 +3,12 @@
 namespace stage {
 
 Json::Value& RecordingAudioBackend::record(const char* op) {
-  Json::Value& entry = entries_.append(Json::Value(Json::objectValue));
+  ++calls_;
+  if (entries_.size() == kKeptEntries) {
+    entries_.pop_front();
+    ++dropped_;
+  }
+  Json::Value& entry = entries_.emplace_back(Json::objectValue);
   entry["op"] = op;
   return entry;
 }
@@ -16,7 +21,8 @@ Json::Value& RecordingAudioBackend::record(const char* op, const AudioFile& file
 
 Json::Value RecordingAudioBackend::takeEntries() {
   Json::Value taken(Json::arrayValue);
-  taken.swap(entries_);
+  for (Json::Value& entry : entries_) taken.append(std::move(entry));
+  entries_.clear();
   return taken;
 }
 
