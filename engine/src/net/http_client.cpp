@@ -283,7 +283,9 @@ void HttpClient::workerLoop() {
       } else if (outcome != CURLE_OK) {
         std::string why = transfer.errorText[0] ? transfer.errorText : curl_easy_strerror(outcome);
         finish(job.id, false, code, why, {});
-      } else if (code >= 400) {
+      } else if (code < 200 || code >= 300) {
+        // Redirects with a Location were followed above; what is left (a 3xx leading nowhere, a
+        // 304, a 4xx or 5xx) is not the answer asked for, whatever its body says.
         finish(job.id, false, code, "HTTP status " + std::to_string(code), std::move(transfer.body));
       } else {
         finish(job.id, true, code, "", std::move(transfer.body));
