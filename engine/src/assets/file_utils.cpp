@@ -244,7 +244,7 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
   if (!isFile(full) && pages_.find(full)) {
     logTagged(LogLevel::Warning, "", "cannot read %s: it is packed into the page %s", full.c_str(),
               pages_.find(full)->page.c_str());
-    return data;
+    return {};
   }
   if (source_ && !isAbsolute(full)) {
     std::vector<uint8_t> data;
