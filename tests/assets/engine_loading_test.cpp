@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/sprite_frame.h"
 #include "stage/sprite_frame_cache.h"
@@ -26,20 +27,13 @@ const Screen kScreens[] = {{hdSearchPaths(), 2.0f, assetgen::kHdFolder}, {sdSear
 class EngineLoading : public ::testing::Test {
 protected:
     void use(const Screen& s) {
-        stage::FileUtils::getInstance()->reset();
+        stage::resetEngine();
         stage::FileUtils::getInstance()->setResourceRoot(resourceRoot().string());
         stage::FileUtils::getInstance()->setSearchPaths(s.searchPaths);
         ASSERT_GE(stage::FileUtils::getInstance()->addImagePages(assetgen::kPageIndexFile), 1);
-        stage::SpriteFrameCache::getInstance()->removeAll();
-        stage::TextureCache::getInstance()->removeAllTextures();
         stage::TextureCache::getInstance()->setContentScaleFactor(s.contentScale);
     }
-    void TearDown() override {
-        stage::FileUtils::getInstance()->reset();
-        stage::SpriteFrameCache::getInstance()->removeAll();
-        stage::TextureCache::getInstance()->removeAllTextures();
-        stage::TextureCache::getInstance()->setContentScaleFactor(1.0f);
-    }
+    void TearDown() override { stage::resetEngine(); }
 };
 
 }  // namespace
