@@ -89,8 +89,9 @@ TEST(ResourceFiles, TheNewRecordBadgeStaysRightOfTheScoreAtEveryTiltOfItsRocking
     for (const auto& paths : {sdSearchPaths(), hdSearchPaths()}) {
         const fs::path file = resolve(root, paths, "summary/summary_award.png");
         SCOPED_TRACE(file.string());
-        const Pixels px = readPng(file);
-        ASSERT_GT(px.width, 0) << "unreadable PNG";
+        ASSERT_EQ(file, root / paths.front() / "summary/summary_award.png");
+        const Pixels px = readPicture(root / paths.front(), "summary/summary_award.png");
+        ASSERT_GT(px.width, 0) << "unreadable picture";
         const double ax = 0.7 * px.width, ay = 0.5 * px.height;
         int inked = 0, left = 0;
         for (int y = 0; y < px.height; ++y) {
