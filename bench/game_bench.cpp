@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "DesktopHost.h"
 #include "GameApp.h"
 #include "GloopBall.h"
 #include "GloopBasket.h"
@@ -23,6 +24,7 @@
 #include "stage/audio.h"
 #include "stage/director.h"
 #include "stage/file_utils.h"
+#include "stage/identity.h"
 #include "stage/log.h"
 #include "stage/random.h"
 #include "stage/scene.h"
@@ -64,6 +66,8 @@ void setUpEngine() {
   const char* dir = mkdtemp(pattern);
   const std::string writable = std::string(dir != nullptr ? dir : "/tmp") + "/";
   setenv("GLOOP_WRITABLE", writable.c_str(), 1);
+  stage::setIdentity(GameApp::identity());
+  GloopHost::install(&DesktopHost::instance());
   const char* resources = std::getenv("GLOOP_RESOURCES");
   stage::FileUtils* files = stage::FileUtils::getInstance();
   files->setWritablePath(writable);

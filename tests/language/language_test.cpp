@@ -109,6 +109,7 @@ class LanguageTableTest : public ::testing::Test {
     });
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
+    GloopHost::install(&DesktopHost::instance());
   }
 
   void TearDown() override {
@@ -117,6 +118,7 @@ class LanguageTableTest : public ::testing::Test {
     files->setResourceRoot(savedRoot_);
     files->setSearchPaths(savedPaths_);
     DesktopHost::instance().takeCalls();
+    GloopHost::install(nullptr);
     ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
   }
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
-
-#include <json/value.h>
+#include <vector>
 
 namespace stage {
 
@@ -52,16 +52,22 @@ class AudioBackend {
   virtual void preloadEffect(const AudioFile& file) = 0;
 };
 
-/// A backend that plays nothing and keeps every call, for tests and the headless runner. Each
-/// call becomes one JSON object: `{"op": facade method name, "file": name as the game gave it,
-/// "loop": bool, "volume": 0..1}`, with `file`, `loop` and `volume` only where the call has them,
-/// e.g. `{"op":"playEffect","file":"sound/click.mp3"}`. It also keeps the music state so that
-/// `isMusicPlaying` answers like a real backend.
+/// One call that reached the recording backend; the parts a call does not have stay empty.
+struct AudioCall {
+  std::string op;                  ///< The facade method name ("playEffect", "setEffectsVolume").
+  std::optional<std::string> file; ///< The file name as the game gave it.
+  std::optional<bool> loop;        ///< The music's loop flag.
+  std::optional<double> volume;    ///< A volume, 0..1.
+  std::optional<unsigned> id;      ///< The effect a stop names.
+};
+
+/// A backend that plays nothing and keeps every call, for tests and the headless runner (whose
+/// dump shows each as `{"op":"playEffect","file":"sound/click.mp3"}`). It also keeps the music
+/// state so that `isMusicPlaying` answers like a real backend.
 class RecordingAudioBackend : public AudioBackend {
  public:
-  /// Every entry since the last call, oldest first (a JSON array; empty array when none), and
-  /// forgets them.
-  Json::Value takeEntries();
+  /// Every call since the last take, oldest first, and forgets them.
+  std::vector<AudioCall> takeEntries();
 
   /// The AudioBackend operations, as that interface documents them; each one records an entry.
   void playMusic(const AudioFile& file, bool loop) override;
@@ -80,10 +86,10 @@ class RecordingAudioBackend : public AudioBackend {
   void preloadEffect(const AudioFile& file) override;
 
  private:
-  Json::Value& record(const char* op);
-  Json::Value& record(const char* op, const AudioFile& file);
+  AudioCall& record(const char* op);
+  AudioCall& record(const char* op, const AudioFile& file);
 
-  Json::Value entries_{Json::arrayValue};
+  std::vector<AudioCall> entries_;
   bool musicLoaded_ = false;
   bool musicPaused_ = false;
   unsigned lastEffectId_ = 0;

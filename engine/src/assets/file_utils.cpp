@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "stage/identity.h"
 #include "stage/log.h"
 
 namespace stage {
@@ -41,14 +42,14 @@ std::string environment(const char* name) {
 }
 
 std::string defaultWritablePath() {
-  std::string dir = environment("GLOOP_WRITABLE");
+  std::string dir = environment(identity().writableVariable.c_str());
   if (!dir.empty()) return withTrailingSlash(dir);
   std::string data = environment("XDG_DATA_HOME");
   if (data.empty()) {
     std::string home = environment("HOME");
     data = (home.empty() ? std::string(".") : home) + "/.local/share";
   }
-  return withTrailingSlash(data) + "gloop/";
+  return withTrailingSlash(data) + withTrailingSlash(identity().dataFolder);
 }
 
 // mkdir -p: every missing component is created; an existing directory is fine.
@@ -79,7 +80,7 @@ FileUtils* FileUtils::getInstance() {
 FileUtils::FileUtils() { reset(); }
 
 void FileUtils::reset() {
-  resourceRoot_ = absoluteRoot(environment("GLOOP_RESOURCES"));
+  resourceRoot_ = absoluteRoot(environment(identity().resourcesVariable.c_str()));
   rootFromEnvironment_ = !resourceRoot_.empty();
   if (!rootFromEnvironment_) resourceRoot_ = absoluteRoot("Resources");
   searchPaths_.clear();

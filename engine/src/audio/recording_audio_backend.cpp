@@ -2,26 +2,26 @@
 
 namespace stage {
 
-Json::Value& RecordingAudioBackend::record(const char* op) {
-  Json::Value& entry = entries_.append(Json::Value(Json::objectValue));
-  entry["op"] = op;
+AudioCall& RecordingAudioBackend::record(const char* op) {
+  AudioCall& entry = entries_.emplace_back();
+  entry.op = op;
   return entry;
 }
 
-Json::Value& RecordingAudioBackend::record(const char* op, const AudioFile& file) {
-  Json::Value& entry = record(op);
-  entry["file"] = file.name;
+AudioCall& RecordingAudioBackend::record(const char* op, const AudioFile& file) {
+  AudioCall& entry = record(op);
+  entry.file = file.name;
   return entry;
 }
 
-Json::Value RecordingAudioBackend::takeEntries() {
-  Json::Value taken(Json::arrayValue);
+std::vector<AudioCall> RecordingAudioBackend::takeEntries() {
+  std::vector<AudioCall> taken;
   taken.swap(entries_);
   return taken;
 }
 
 void RecordingAudioBackend::playMusic(const AudioFile& file, bool loop) {
-  record("playBackgroundMusic", file)["loop"] = loop;
+  record("playBackgroundMusic", file).loop = loop;
   musicLoaded_ = true;
   musicPaused_ = false;
 }
@@ -43,7 +43,7 @@ void RecordingAudioBackend::resumeMusic() {
 }
 
 void RecordingAudioBackend::setMusicVolume(float volume) {
-  record("setBackgroundMusicVolume")["volume"] = double(volume);
+  record("setBackgroundMusicVolume").volume = double(volume);
 }
 
 bool RecordingAudioBackend::isMusicPlaying() const { return musicLoaded_ && !musicPaused_; }
@@ -56,7 +56,7 @@ unsigned RecordingAudioBackend::playEffect(const AudioFile& file) {
 }
 
 void RecordingAudioBackend::stopEffect(unsigned id) {
-  record("stopEffect")["id"] = id;
+  record("stopEffect").id = id;
 }
 
 void RecordingAudioBackend::pauseAllEffects() { record("pauseAllEffects"); }
@@ -64,7 +64,7 @@ void RecordingAudioBackend::resumeAllEffects() { record("resumeAllEffects"); }
 void RecordingAudioBackend::stopAllEffects() { record("stopAllEffects"); }
 
 void RecordingAudioBackend::setEffectsVolume(float volume) {
-  record("setEffectsVolume")["volume"] = double(volume);
+  record("setEffectsVolume").volume = double(volume);
 }
 
 void RecordingAudioBackend::preloadEffect(const AudioFile& file) { record("preloadEffect", file); }
