@@ -11,6 +11,7 @@
 
 #include "GloopFileSystem.h"
 #include "stage/file_utils.h"
+#include "stage/language.h"
 #include "stage/log.h"
 
 extern char** environ;
@@ -153,18 +154,7 @@ std::string DesktopHost::getDeviceID() {
 
 std::string DesktopHost::getLanguage() {
   record("getLanguage");
-  const char* locale = nullptr;
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) {
-      locale = value;
-      break;
-    }
-  }
-  if (!locale) return {};
-  std::string text(locale, std::strcspn(locale, ".@"));
-  if (text == "C" || text == "POSIX") return {};
-  return text;
+  return stage::deviceLocale();
 }
 
 void DesktopHost::forgetDeviceID() { deviceId_.clear(); }

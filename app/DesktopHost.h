@@ -61,8 +61,8 @@ class DesktopHost : public GloopHost {
   /// made and stored there on first use.
   std::string getDeviceID() override;
 
-  /// The locale from the environment without its codeset or modifier ("zh_TW.UTF-8" gives
-  /// "zh_TW"); "" for "C", "POSIX" or an empty environment.
+  /// The engine's device locale (the environment without its codeset or modifier: "zh_TW.UTF-8"
+  /// gives "zh_TW"); "" for "C", "POSIX" or an empty environment.
   std::string getLanguage() override;
 
   /// Forgets the cached device identifier (tests that change the writable directory).

@@ -7,12 +7,18 @@
 
 namespace gloop {
 
+void OffscreenRenderer::endFrame() {
+  Gles2Renderer::endFrame();
+  if (context_) context_->finishFrame();
+}
+
 std::unique_ptr<OffscreenRendering> OffscreenRendering::install(int width, int height,
                                                                 stage::SurfaceEntry::Handler gameEntry,
                                                                 std::string* error) {
   std::unique_ptr<OffscreenRendering> self(new OffscreenRendering());
   self->context_ = stage::OffscreenContext::create(width, height, error);
   if (!self->context_) return nullptr;
+  self->renderer_.setContext(self->context_.get());
   stage::log("gloop: drawing offscreen with %s (EGL %s)", self->context_->rendererName().c_str(),
              self->context_->platformName().c_str());
   self->game_ = std::move(gameEntry);

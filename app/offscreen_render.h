@@ -11,6 +11,18 @@
 
 namespace gloop {
 
+/// The GLES2 renderer ending every frame on the offscreen context, which bounds the frames in
+/// flight as a window's swap would.
+class OffscreenRenderer : public stage::Gles2Renderer {
+ public:
+  /// Draws through `context` (not owned; it outlives the renderer).
+  void setContext(stage::OffscreenContext* context) { context_ = context; }
+  void endFrame() override;
+
+ private:
+  stage::OffscreenContext* context_ = nullptr;
+};
+
 /// Owns the offscreen context and the renderer, and installs a surface-ready entry that puts
 /// the renderer in place before the game's entry runs. A later surface-ready call recreates the
 /// GL context, as a device does when its surface is recreated, so the game's recovery is real.
@@ -34,7 +46,7 @@ class OffscreenRendering {
   void surfaceReady(int width, int height);
 
   std::unique_ptr<stage::OffscreenContext> context_;
-  stage::Gles2Renderer renderer_;
+  OffscreenRenderer renderer_;
   stage::SurfaceEntry::Handler game_;
 };
 

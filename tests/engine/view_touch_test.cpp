@@ -146,5 +146,87 @@ TEST_F(TouchThroughViewTest, DisabledAndOffStageLayersGetNothing) {
   EXPECT_TRUE(detached->phases.empty());
 }
 
+// Appends its name to a shared list for every began event it gets.
+class NamedLayer : public Layer {
+ public:
+  static NamedLayer* make(std::string name, std::vector<std::string>* log) {
+    auto* layer = new NamedLayer();
+    layer->init();
+    layer->name_ = std::move(name);
+    layer->log_ = log;
+    layer->setTouchEnabled(true);
+    layer->autorelease();
+    return layer;
+  }
+  void onTouchesBegan(const std::vector<Touch*>&, Event*) override { log_->push_back(name_); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>* log_ = nullptr;
+};
+
+TEST_F(TouchThroughViewTest, LayersAreAskedFrontToBackWhereverTheyLieInTheTree) {
+  std::vector<std::string> log;
+  // Drawing order: back, plain/inner, mid, mid/behind is drawn before mid, mid/over after it, front.
+  NamedLayer* mid = NamedLayer::make("mid", &log);
+  scene()->addChild(mid, 1);
+  mid->addChild(NamedLayer::make("mid/over", &log), 0);
+  mid->addChild(NamedLayer::make("mid/behind", &log), -1);
+  scene()->addChild(NamedLayer::make("front", &log), 2);
+  scene()->addChild(NamedLayer::make("back", &log), -5);
+  Node* plain = Node::create();
+  scene()->addChild(plain);  // z 0, under mid
+  plain->addChild(NamedLayer::make("plain/inner", &log));
+  // Equal z: the later child is drawn later, so it is asked first.
+  scene()->addChild(NamedLayer::make("front2", &log), 2);
+
+  platform().touch("began", Vec2(10, 10));
+  EXPECT_EQ(log, (std::vector<std::string>{"front2", "front", "mid/over", "mid", "mid/behind", "plain/inner",
+                                           "back"}));
+
+  // A reorder moves the layer in the very next event.
+  log.clear();
+  platform().touch("ended", Vec2(10, 10));
+  mid->setZOrder(3);
+  platform().touch("began", Vec2(10, 10), 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"mid/over", "mid", "mid/behind", "front2", "front", "plain/inner",
+                                           "back"}));
+}
+
+TEST_F(TouchThroughViewTest, ALayerTakesPartWhileItRunsWithTouchesEnabled) {
+  std::vector<std::string> log;
+  TouchDispatcher* dispatcher = director()->getTouchDispatcher();
+  const std::size_t before = dispatcher->layerCount();
+  NamedLayer* layer = NamedLayer::make("a", &log);
+  RefPtr<NamedLayer> keep(layer);
+  const auto tap = [&] {
+    log.clear();
+    platform().touch("began", Vec2(10, 10));
+    platform().touch("ended", Vec2(10, 10));
+    return log.size();
+  };
+  EXPECT_EQ(dispatcher->layerCount(), before);  // enabled, but not running
+  scene()->addChild(layer);
+  EXPECT_EQ(tap(), 1u);
+  layer->setTouchEnabled(false);
+  EXPECT_EQ(tap(), 0u);
+  layer->setTouchEnabled(true);
+  layer->setTouchEnabled(true);  // twice: still asked once
+  EXPECT_EQ(tap(), 1u);
+  layer->removeFromParent();
+  EXPECT_EQ(tap(), 0u);
+  EXPECT_EQ(dispatcher->layerCount(), before);
+  scene()->addChild(layer);
+  EXPECT_EQ(tap(), 1u);
+
+  // Running under a root that is not the running scene: never asked.
+  RefPtr<Node> elsewhere(Node::create());
+  elsewhere->addChild(NamedLayer::make("elsewhere", &log));
+  elsewhere->onEnter();
+  EXPECT_EQ(tap(), 1u);
+  elsewhere->onExit();
+  EXPECT_EQ(dispatcher->layerCount(), before + 1);
+}
+
 }  // namespace
 }  // namespace stage::testing

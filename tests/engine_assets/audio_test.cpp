@@ -145,3 +145,28 @@ TEST_F(AudioTest, ABackendGetsResolvedPathsAndTheVolumesAlreadySet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole game makes hundreds of calls and a headless run may never dump: the record keeps only
+// the newest entries, in order, and counts the rest.
+TEST_F(AudioTest, TheRecordKeepsTheNewestEntriesAndCountsTheRest) {
+  const size_t kept = RecordingAudioBackend::kKeptEntries;
+  const size_t made = 10 * kept + 3;
+  for (size_t i = 0; i < made; ++i) audio->setEffectsVolume(float(i % 2));
+  audio->playEffect("sound/last.mp3");
+
+  EXPECT_EQ(recording->callCount(), made + 1);
+  EXPECT_EQ(recording->droppedCount(), made + 1 - kept);
+  Json::Value entries = taken(recording);
+  ASSERT_EQ(entries.size(), kept);
+  EXPECT_EQ(entries[Json::ArrayIndex(kept - 1)], parse(R"({"op":"playEffect","file":"sound/last.mp3"})"));
+  EXPECT_EQ(entries[Json::ArrayIndex(kept - 2)]["volume"].asFloat(), float((made - 1) % 2));
+  EXPECT_EQ(entries[0]["volume"].asFloat(), float((made - kept + 1) % 2));
+
+  // Taking frees the room: the next calls are all kept again.
+  audio->stopAllEffects();
+  EXPECT_EQ(taken(recording), parse(R"([{"op":"stopAllEffects"}])"));
+}
+
+}  // namespace

@@ -75,7 +75,10 @@ class FileUtilsTest : public ::testing::Test {
     dir.write("config/lang_en.json", "{}");
     dir.makeDir("image/a_folder.png");
   }
-  void TearDown() override { files->reset(); }
+  void TearDown() override {
+    files->setResourceSource(nullptr);
+    files->reset();
+  }
 
   fixture::ScratchDir dir;
   FileUtils* files = FileUtils::getInstance();
@@ -206,6 +209,71 @@ TEST_F(FileUtilsTest, EnvironmentRootBeatsTheBuiltInDefaultButNotAnExplicitRoot)
   EXPECT_EQ(files->getResourceRoot(), (std::filesystem::current_path() / "Resources/").string());
   files->setDefaultResourceRoot(dir.at("imagehd"));
   EXPECT_EQ(files->fullPathForFilename("both.png"), dir.at("imagehd/both.png"));
+}
+
+// A package of files held in memory, as Android's APK assets are to the engine: no file system
+// path reaches them. Counts reads so a test sees which side served a file.
+class MemoryPackage : public stage::FileSource {
+ public:
+  explicit MemoryPackage(std::map<std::string, std::string> files) : files_(std::move(files)) {}
+  bool isFile(const std::string& path) const override { return files_.count(path) != 0; }
+  bool read(const std::string& path, std::vector<uint8_t>& data, std::string& error) const override {
+    ++*reads;
+    auto found = files_.find(path);
+    if (found == files_.end() || found->second == "<unreadable>") {
+      error = "the package refused " + path;
+      return false;
+    }
+    data.assign(found->second.begin(), found->second.end());
+    return true;
+  }
+  std::shared_ptr<int> reads = std::make_shared<int>(0);
+
+ private:
+  std::map<std::string, std::string> files_;
+};
+
+TEST_F(FileUtilsTest, APackageServesRelativeNamesAndTheFileSystemAbsoluteOnes) {
+  auto package = std::make_unique<MemoryPackage>(std::map<std::string, std::string>{
+      {"imagehd/both.png", "package hd"}, {"image/both.png", "package sd"}, {"image/only_sd.png", "package sd only"},
+      {"lang_en.json", "{\"package\":1}"}, {"image/broken.png", "<unreadable>"}});
+  std::shared_ptr<int> reads = package->reads;
+  files->setResourceSource(std::move(package));
+  files->setSearchPaths({"imagehd", "image"});
+  EXPECT_EQ(files->getResourceRoot(), "");
+
+  struct Case {
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {"both.png", "imagehd/both.png"}, {"only_sd.png", "image/only_sd.png"}, {"lang_en.json", "lang_en.json"},
+      {"rootfile.txt", ""},  // only on disk: the package does not have it
+      {"image", ""},         // a folder of the package is no file
+  };
+  for (const Case& c : cases) EXPECT_EQ(files->fullPathForFilename(c.name), c.path) << c.name;
+  EXPECT_EQ(files->getStringFromFile("both.png"), "package hd");
+  EXPECT_EQ(files->getStringFromFile("lang_en.json"), "{\"package\":1}");
+  EXPECT_EQ(*reads, 2);
+
+  // The writable directory and absolute search paths stay on the file system.
+  const std::string onDisk = dir.write("writable/user.json", "{\"coins\":3}");
+  EXPECT_EQ(files->fullPathForFilename(onDisk), onDisk);
+  EXPECT_EQ(files->getStringFromFile(onDisk), "{\"coins\":3}");
+  files->setSearchPaths({dir.at("config"), "image"});
+  EXPECT_EQ(files->fullPathForFilename("lang_en.json"), dir.at("config/lang_en.json"));
+  EXPECT_EQ(*reads, 2);
+
+  // A package read that fails gives no bytes and one line with the package's cause.
+  fixture::LogCapture log;
+  EXPECT_TRUE(files->getDataFromFile("broken.png").empty());
+  EXPECT_EQ(log.count("the package refused image/broken.png"), 1);
+
+  // A reset keeps the platform's package; removing it brings the file system back.
+  files->reset();
+  EXPECT_EQ(files->fullPathForFilename("image/both.png"), "image/both.png");
+  files->setResourceSource(nullptr);
+  files->setResourceRoot(dir.path());
+  EXPECT_EQ(files->getStringFromFile("image/both.png"), "sd");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "fixture_files.h"
 #include "stage/file_utils.h"
 #include "stage/font.h"
+#include "stage/utf8.h"
 
 namespace {
 
@@ -139,6 +140,19 @@ TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
       {"nul stays", std::string("a\0b", 3), {'a', 0, 'b'}},
   };
   for (const Case& c : cases) EXPECT_EQ(stage::decodeUtf8(c.bytes), c.expected) << c.label;
+}
+
+TEST(Utf8, EncodingRoundTripsEveryScalarValueAndReplacesTheRest) {
+  const std::vector<char32_t> scalars = {0, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF};
+  std::string text;
+  for (char32_t cp : scalars) stage::appendUtf8(text, cp);
+  EXPECT_EQ(text.size(), 1u + 1 + 2 + 2 + 3 + 3 + 3 + 3 + 4 + 4);
+  EXPECT_EQ(stage::decodeUtf8(text), scalars);
+  for (char32_t unencodable : {char32_t(0xD800), char32_t(0xDFFF), char32_t(0x110000)}) {
+    std::string out;
+    stage::appendUtf8(out, unencodable);
+    EXPECT_EQ(out, "\xEF\xBF\xBD") << std::hex << static_cast<unsigned>(unencodable);
+  }
 }
 
 TEST_F(FontTest, MalformedTextMeasuresAsReplacementCharacters) {

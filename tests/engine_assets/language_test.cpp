@@ -60,4 +60,17 @@ TEST(Language, TheFirstSetLocaleVariableDecides) {
   }
 }
 
+TEST(Language, AnInstalledLocaleSourceReplacesTheEnvironment) {
+  LocaleEnvironment env(nullptr, nullptr, "en_US.UTF-8");
+  EXPECT_EQ(stage::deviceLocale(), "en_US");
+  std::string hostLocale = "zh_CN";
+  stage::setLocaleSource([&] { return hostLocale; });
+  EXPECT_EQ(stage::deviceLocale(), "zh_CN");
+  EXPECT_EQ(stage::currentLanguage(), LanguageType::Chinese);
+  hostLocale = "";  // the host cannot tell: English, not the environment's guess
+  EXPECT_EQ(stage::currentLanguage(), LanguageType::English);
+  stage::setLocaleSource(nullptr);
+  EXPECT_EQ(stage::deviceLocale(), "en_US");
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 /// Background music and sound effects: a facade over a replaceable backend.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,11 +65,19 @@ struct AudioCall {
 
 /// A backend that plays nothing and keeps every call, for tests and the headless runner (whose
 /// dump shows each as `{"op":"playEffect","file":"sound/click.mp3"}`). It also keeps the music
-/// state so that `isMusicPlaying` answers like a real backend.
+/// state so that `isMusicPlaying` answers like a real backend. Memory stays bounded however long
+/// it runs: only the newest `kKeptEntries` entries are kept; older ones are counted and forgotten.
 class RecordingAudioBackend : public AudioBackend {
  public:
-  /// Every call since the last take, oldest first, and forgets them.
+  /// How many entries are kept at most (the newest ones).
+  static constexpr std::size_t kKeptEntries = 256;
+
+  /// The calls kept since the last take, oldest first, and forgets them.
   std::vector<AudioCall> takeEntries();
+  /// Every call recorded since the backend was made, kept or not.
+  std::size_t callCount() const { return calls_; }
+  /// Calls whose entries were forgotten because newer ones took their place.
+  std::size_t droppedCount() const { return dropped_; }
 
   /// The AudioBackend operations, as that interface documents them; each one records an entry.
   void playMusic(const AudioFile& file, bool loop) override;
@@ -89,7 +99,9 @@ class RecordingAudioBackend : public AudioBackend {
   AudioCall& record(const char* op);
   AudioCall& record(const char* op, const AudioFile& file);
 
-  std::vector<AudioCall> entries_;
+  std::deque<AudioCall> entries_;
+  std::size_t calls_ = 0;
+  std::size_t dropped_ = 0;
   bool musicLoaded_ = false;
   bool musicPaused_ = false;
   unsigned lastEffectId_ = 0;

@@ -8,11 +8,24 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace stage {
+
+/// Where resource files come from when they are not plain files: a package such as Android's
+/// APK assets. Paths are relative to the package's root ("image/game/images.plist"). Game
+/// thread only, like FileUtils.
+class FileSource {
+ public:
+  virtual ~FileSource() = default;
+  /// True when `path` names a file of the package (not a folder).
+  virtual bool isFile(const std::string& path) const = 0;
+  /// Reads the whole file `path` into `data`; false with the cause in `error` when it cannot.
+  virtual bool read(const std::string& path, std::vector<uint8_t>& data, std::string& error) const = 0;
+};
 
 /// The one file-access service of the process.
 class FileUtils {
@@ -33,6 +46,12 @@ class FileUtils {
   /// The resource root, always ending in "/". Without the environment variable or a setter it is
   /// "Resources/" below the current directory.
   const std::string& getResourceRoot() const { return resourceRoot_; }
+
+  /// Reads resources from `source` (a platform's package) instead of the file system; nullptr
+  /// goes back to the file system. With a source the resource root is the package's root ""
+  /// and names resolve to package paths ("image/a.png"); absolute paths (the writable
+  /// directory, a search path given absolute) still go to the file system. Clears the cache.
+  void setResourceSource(std::unique_ptr<FileSource> source);
 
   /// Replaces the search paths (folders relative to the root, or absolute). Kept as given.
   void setSearchPaths(const std::vector<std::string>& paths);
@@ -72,13 +91,17 @@ class FileUtils {
   void purgeCachedEntries();
 
   /// Back to the state of first use: no search paths, empty cache, root and writable directory
-  /// taken again from the environment. For tests and the headless runner's restarts.
+  /// taken again from the environment. A resource source the platform installed stays. For
+  /// tests and the headless runner's restarts.
   void reset();
 
  private:
   FileUtils();
   std::string resolveUncached(const std::string& name) const;
+  bool isFile(const std::string& path) const;
+  std::string rootFor(const std::string& dir) const;
 
+  std::unique_ptr<FileSource> source_;
   std::string resourceRoot_;
   bool rootFromEnvironment_ = false;
   std::vector<std::string> searchPaths_;

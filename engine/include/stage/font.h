@@ -12,13 +12,6 @@
 
 namespace stage {
 
-/// Decodes UTF-8 into code points. Malformed input (stray continuation byte, truncated
-/// sequence, overlong form, surrogate, value above U+10FFFF, bytes F5..FF) never stops decoding:
-/// each maximal ill-formed part becomes one U+FFFD, as Unicode recommends, and decoding resumes
-/// at the first byte that does not belong to it ("\xE4\xBDa" gives U+FFFD 'a'; "\xC0\xAF",
-/// two U+FFFD).
-std::vector<char32_t> decodeUtf8(const std::string& text);
-
 /// One glyph's coverage bitmap for the renderer's glyph atlas.
 struct GlyphBitmap {
   char32_t codepoint = 0;          ///< The character rasterised.

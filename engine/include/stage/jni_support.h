@@ -50,11 +50,13 @@ class JniSupport {
   static bool getStaticMethodInfo(JniMethodInfo& info, const char* className, const char* methodName,
                                   const char* signature);
 
-  /// The characters of `text` as standard UTF-8 (not the VM's modified form); "" for null.
+  /// The characters of `text` as standard UTF-8 (not the VM's modified form), a lone surrogate
+  /// as U+FFFD; "" for null.
   static std::string jstringToUtf8(JNIEnv* env, jstring text);
 
   /// A new Java string (local reference) holding the UTF-8 `text`; malformed bytes become
-  /// U+FFFD. nullptr only when the VM is out of memory (the exception is then cleared).
+  /// U+FFFD as the engine's codec reads them (stage/utf8.h). nullptr only when the VM is out of
+  /// memory (the exception is then cleared).
   static jstring utf8ToJstring(JNIEnv* env, const std::string& text);
 
   /// Clears a pending Java exception. Returns true when there was one.

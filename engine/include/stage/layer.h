@@ -26,7 +26,7 @@ class Layer : public Node {
   bool init() override;
 
   /// Enables or disables touch delivery to this layer.
-  void setTouchEnabled(bool enabled) { touchEnabled_ = enabled; }
+  void setTouchEnabled(bool enabled);
   /// True when touches are delivered.
   bool isTouchEnabled() const { return touchEnabled_; }
   /// All at once (default) or one by one.
@@ -69,6 +69,7 @@ class Layer : public Node {
   /// The device's menu key was pressed while this layer runs.
   virtual void onMenuKey() {}
 
+  void onEnter() override;
   void onExit() override;
 
   /// One-by-one mode: true when this layer claimed the touch with `id`.
@@ -80,6 +81,7 @@ class Layer : public Node {
 
  protected:
   Layer() = default;
+  ~Layer() override;
 
  private:
   bool touchEnabled_ = false;

@@ -31,6 +31,11 @@ public:
   /// recreated: every GL name made before is gone. Used to test the renderer's recovery.
   bool recreate(std::string* error = nullptr);
 
+  /// Ends a frame. Without a window no swap bounds how many frames the driver queues (llvmpipe
+  /// keeps every one in memory until something waits), so this flushes the frame and waits
+  /// until the one before it is done: at most one frame is in flight. Call once per frame.
+  void finishFrame();
+
   /// Width of the colour buffer in pixels.
   int width() const { return width_; }
   /// Height of the colour buffer in pixels.

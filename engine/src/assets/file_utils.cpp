@@ -79,10 +79,32 @@ FileUtils* FileUtils::getInstance() {
 
 FileUtils::FileUtils() { reset(); }
 
+// A package has no current directory to resolve a relative root against: its root stays
+// relative ("" is the package's top).
+std::string FileUtils::rootFor(const std::string& dir) const {
+  return source_ ? withTrailingSlash(dir) : absoluteRoot(dir);
+}
+
+bool FileUtils::isFile(const std::string& path) const {
+  return source_ && !isAbsolute(path) ? source_->isFile(path) : isRegularFile(path);
+}
+
+void FileUtils::setResourceSource(std::unique_ptr<FileSource> source) {
+  source_ = std::move(source);
+  resourceRoot_ = source_ ? std::string() : absoluteRoot("Resources");
+  rootFromEnvironment_ = false;
+  purgeCachedEntries();
+}
+
 void FileUtils::reset() {
-  resourceRoot_ = absoluteRoot(environment(identity().resourcesVariable.c_str()));
-  rootFromEnvironment_ = !resourceRoot_.empty();
-  if (!rootFromEnvironment_) resourceRoot_ = absoluteRoot("Resources");
+  if (source_) {
+    resourceRoot_.clear();
+    rootFromEnvironment_ = false;
+  } else {
+    resourceRoot_ = absoluteRoot(environment(identity().resourcesVariable.c_str()));
+    rootFromEnvironment_ = !resourceRoot_.empty();
+    if (!rootFromEnvironment_) resourceRoot_ = absoluteRoot("Resources");
+  }
   searchPaths_.clear();
   fullPathCache_.clear();
   writablePath_ = defaultWritablePath();
@@ -90,7 +112,7 @@ void FileUtils::reset() {
 }
 
 void FileUtils::setResourceRoot(const std::string& dir) {
-  resourceRoot_ = absoluteRoot(dir.empty() ? std::string("Resources") : dir);
+  resourceRoot_ = rootFor(dir.empty() && !source_ ? std::string("Resources") : dir);
   purgeCachedEntries();
 }
 
@@ -115,10 +137,10 @@ std::string FileUtils::resolveUncached(const std::string& name) const {
   for (const std::string& searchPath : searchPaths_) {
     std::string dir = withTrailingSlash(isAbsolute(searchPath) ? searchPath : resourceRoot_ + searchPath);
     std::string candidate = dir + name;
-    if (isRegularFile(candidate)) return candidate;
+    if (isFile(candidate)) return candidate;
   }
   std::string candidate = resourceRoot_ + name;
-  return isRegularFile(candidate) ? candidate : std::string();
+  return isFile(candidate) ? candidate : std::string();
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
@@ -139,6 +161,14 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
   if (full.empty()) {
     logTagged(LogLevel::Warning, "", "cannot read %s: no such file in the search paths or %s",
               name.c_str(), resourceRoot_.c_str());
+    return data;
+  }
+  if (source_ && !isAbsolute(full)) {
+    std::string error;
+    if (!source_->read(full, data, error)) {
+      logTagged(LogLevel::Warning, "", "cannot read %s: %s", full.c_str(), error.c_str());
+      data.clear();
+    }
     return data;
   }
   FILE* file = std::fopen(full.c_str(), "rb");

@@ -4,10 +4,13 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "stage/file_utils.h"
 #include "stage/log.h"
+#include "stage/utf8.h"
 
 namespace stage {
 namespace {
@@ -28,12 +31,25 @@ std::shared_ptr<Library> sharedLibrary() {
   return library;
 }
 
+using FontBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+// The bytes of a font file, shared by the faces of every size open on it; "" when unreadable.
+FontBytes fontBytes(const std::string& full) {
+  static std::unordered_map<std::string, std::weak_ptr<const std::vector<uint8_t>>> open;
+  if (FontBytes bytes = open[full].lock()) return bytes;
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(FileUtils::getInstance()->getDataFromFile(full));
+  if (bytes->empty()) return nullptr;  // getDataFromFile logged the cause
+  open[full] = bytes;
+  return bytes;
+}
+
 float fromFixed(FT_Pos value) { return float(value) / 64.0f; }
 
 }  // namespace
 
 struct Font::Impl {
   std::shared_ptr<Library> library;
+  FontBytes bytes;  // the face reads from them as long as it lives
   FT_Face face = nullptr;
   std::string path;
   float pixelSize = 0;
@@ -60,7 +76,12 @@ std::shared_ptr<Font> Font::load(const std::string& file, float pixelSize) {
     logTagged(LogLevel::Error, "", "font %s: FreeType did not start", full.c_str());
     return nullptr;
   }
-  FT_Error error = FT_New_Face(impl->library->handle, full.c_str(), 0, &impl->face);
+  // Read through FileUtils rather than opened by path: the font may lie in a package (the APK's
+  // assets) that FreeType cannot open.
+  impl->bytes = fontBytes(full);
+  if (!impl->bytes) return nullptr;
+  FT_Error error = FT_New_Memory_Face(impl->library->handle, impl->bytes->data(),
+                                      static_cast<FT_Long>(impl->bytes->size()), 0, &impl->face);
   if (error != 0) {
     impl->face = nullptr;
     logTagged(LogLevel::Warning, "", "font %s: not a font FreeType can open (error %d)", full.c_str(), error);

@@ -1,8 +1,15 @@
 #include "stage/audio.h"
 
+#include <iterator>
+
 namespace stage {
 
 AudioCall& RecordingAudioBackend::record(const char* op) {
+  ++calls_;
+  if (entries_.size() == kKeptEntries) {
+    entries_.pop_front();
+    ++dropped_;
+  }
   AudioCall& entry = entries_.emplace_back();
   entry.op = op;
   return entry;
@@ -15,8 +22,8 @@ AudioCall& RecordingAudioBackend::record(const char* op, const AudioFile& file) 
 }
 
 std::vector<AudioCall> RecordingAudioBackend::takeEntries() {
-  std::vector<AudioCall> taken;
-  taken.swap(entries_);
+  std::vector<AudioCall> taken(std::make_move_iterator(entries_.begin()), std::make_move_iterator(entries_.end()));
+  entries_.clear();
   return taken;
 }
 

@@ -23,6 +23,55 @@ void collectLayersFrontToBack(Node* root, std::vector<RefPtr<Layer>>& out) {
 TouchDispatcher::TouchDispatcher() = default;
 TouchDispatcher::~TouchDispatcher() = default;
 
+void TouchDispatcher::addLayer(Layer* layer) {
+  if (std::find(layers_.begin(), layers_.end(), layer) == layers_.end()) layers_.push_back(layer);
+}
+
+void TouchDispatcher::removeLayer(Layer* layer) {
+  layers_.erase(std::remove(layers_.begin(), layers_.end(), layer), layers_.end());
+}
+
+void TouchDispatcher::collectFrontToBack(Scene* scene, Scratch& scratch) const {
+  // Each layer's drawing position as a list of slots from the scene down: among a parent's
+  // children, the negative-z ones draw first, then the parent itself, then the rest. The last
+  // slot is the layer's own place among its children, so that a layer drawn over its parent
+  // comes before it. Drawing order is the lexicographic order of the lists; front to back is
+  // the reverse.
+  std::vector<int>& slots = scratch.slots;
+  std::vector<Scratch::Placed>& placed = scratch.placed;
+  const auto ownSlot = [](const Node* node) {
+    int negative = 0;
+    for (const Node* child : node->getChildren()) {
+      if (child->getZOrder() >= 0) break;
+      ++negative;
+    }
+    return negative;
+  };
+  for (Layer* layer : layers_) {
+    const std::size_t begin = slots.size();
+    slots.push_back(ownSlot(layer));
+    const Node* node = layer;
+    for (const Node* parent = node->getParent(); parent; node = parent, parent = parent->getParent()) {
+      const std::vector<Node*>& siblings = parent->getChildren();
+      const int index = static_cast<int>(std::find(siblings.begin(), siblings.end(), node) - siblings.begin());
+      slots.push_back(node->getZOrder() < 0 ? index : index + 1);
+    }
+    if (node != scene) {  // running, but not under the running scene
+      slots.resize(begin);
+      continue;
+    }
+    std::reverse(slots.begin() + static_cast<std::ptrdiff_t>(begin), slots.end());
+    placed.push_back({layer, begin, slots.size()});
+  }
+  std::sort(placed.begin(), placed.end(), [&slots](const Scratch::Placed& a, const Scratch::Placed& b) {
+    return std::lexicographical_compare(slots.begin() + static_cast<std::ptrdiff_t>(b.begin),
+                                        slots.begin() + static_cast<std::ptrdiff_t>(b.end),
+                                        slots.begin() + static_cast<std::ptrdiff_t>(a.begin),
+                                        slots.begin() + static_cast<std::ptrdiff_t>(a.end));
+  });
+  for (const Scratch::Placed& p : placed) scratch.layers.emplace_back(p.layer);
+}
+
 Touch* TouchDispatcher::touchFor(int id) const {
   for (const RefPtr<Touch>& touch : active_) {
     if (touch->getId() == id) return touch.get();
@@ -63,6 +112,8 @@ void TouchDispatcher::releaseScratch() {
   s.layers.clear();
   s.targeted.clear();
   s.remaining.clear();
+  s.slots.clear();
+  s.placed.clear();
 }
 
 void TouchDispatcher::dispatch(Event::Phase phase, std::size_t count, const int* ids, const Vec2* locations,
@@ -103,9 +154,7 @@ void TouchDispatcher::deliver(Event::Phase phase, std::size_t count, const int* 
   if (touches.empty() || !scene || director->isSceneChangePending()) return;
 
   std::vector<RefPtr<Layer>>& layers = scratch.layers;
-  collectLayersFrontToBack(scene, layers);
-  layers.erase(std::remove_if(layers.begin(), layers.end(), [](const RefPtr<Layer>& l) { return !l->isTouchEnabled(); }),
-               layers.end());
+  collectFrontToBack(scene, scratch);
   // One-by-one layers by priority, front to back among equals (an insertion keeps that order
   // and needs no buffer).
   std::vector<RefPtr<Layer>>& targeted = scratch.targeted;

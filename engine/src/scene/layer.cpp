@@ -21,9 +21,31 @@ bool Layer::init() {
   return true;
 }
 
+Layer::~Layer() {
+  if (isRunning() && touchEnabled_) Director::getInstance()->getTouchDispatcher()->removeLayer(this);
+}
+
+void Layer::setTouchEnabled(bool enabled) {
+  if (enabled == touchEnabled_) return;
+  touchEnabled_ = enabled;
+  if (!isRunning()) return;
+  TouchDispatcher* dispatcher = Director::getInstance()->getTouchDispatcher();
+  if (enabled) {
+    dispatcher->addLayer(this);
+  } else {
+    dispatcher->removeLayer(this);
+  }
+}
+
+void Layer::onEnter() {
+  Node::onEnter();
+  if (touchEnabled_) Director::getInstance()->getTouchDispatcher()->addLayer(this);
+}
+
 void Layer::onExit() {
   // A layer that leaves the scene loses its fingers: they will never end here.
   claimed_.clear();
+  if (touchEnabled_) Director::getInstance()->getTouchDispatcher()->removeLayer(this);
   Node::onExit();
 }
 

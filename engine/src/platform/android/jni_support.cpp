@@ -2,6 +2,7 @@
 
 #include "stage/identity.h"
 #include "stage/log.h"
+#include "stage/utf8.h"
 
 #include <pthread.h>
 
@@ -44,66 +45,6 @@ void detachAtThreadExit(void* vm) {
 
 void makeAttachedKey() {
   pthread_key_create(&g_attachedKey, detachAtThreadExit);
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Decodes one UTF-8 sequence at text[i]; advances i. Overlong forms, surrogates, values above
-// U+10FFFF and cut sequences give U+FFFD and consume one byte.
-uint32_t decodeUtf8(const std::string& text, size_t& i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b0 = byte(i);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  int extra = 0;
-  uint32_t cp = 0;
-  uint32_t minimum = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    extra = 1, cp = b0 & 0x1F, minimum = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    extra = 2, cp = b0 & 0x0F, minimum = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    extra = 3, cp = b0 & 0x07, minimum = 0x10000;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  if (i + static_cast<size_t>(extra) >= text.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char b = byte(i + k);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return 0xFFFD;
-  }
-  i += static_cast<size_t>(extra) + 1;
-  return cp;
 }
 
 }  // namespace
@@ -232,14 +173,12 @@ std::string JniSupport::jstringToUtf8(JNIEnv* env, jstring text) {
   std::string out;
   out.reserve(static_cast<size_t>(length));
   for (jsize i = 0; i < length; ++i) {
-    uint32_t cp = chars[i];
+    char32_t cp = chars[i];
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
       ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;  // a lone surrogate has no UTF-8 form
     }
-    appendUtf8(out, cp);
+    appendUtf8(out, cp);  // a lone surrogate has no UTF-8 form: it becomes U+FFFD
   }
   env->ReleaseStringChars(text, chars);
   return out;
@@ -251,7 +190,7 @@ jstring JniSupport::utf8ToJstring(JNIEnv* env, const std::string& text) {
   std::vector<jchar> units;
   units.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    const uint32_t cp = decodeUtf8(text, i);
+    const char32_t cp = decodeUtf8At(text, i);
     if (cp >= 0x10000) {
       units.push_back(static_cast<jchar>(0xD800 + ((cp - 0x10000) >> 10)));
       units.push_back(static_cast<jchar>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
