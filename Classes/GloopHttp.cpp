@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <cstring>
 #include <vector>
 
 #include "GloopHost.h"
@@ -17,10 +18,25 @@
 
 namespace {
 
-/// True for a JSON integer literal that fits 32 bits. A real such as 2.0 or 1e3 is refused: the
-/// server speaks integers, and anything else means the reply is not what we think it is.
+/// True for a JSON integer literal that fits 32 bits (a real such as 2.0 is not one).
 bool isInt32(const Json::Value& value) {
   return (value.type() == Json::intValue || value.type() == Json::uintValue) && value.isInt();
+}
+
+/// The ranking type a reply names: the integers 2 and 3 name themselves, anything else
+/// (absent, a text "2", 2.0, true) is type 1.
+int rankingType(const Json::Value& type) {
+  if (!isInt32(type)) return 1;
+  const int value = type.asInt();
+  return value == 2 || value == 3 ? value : 1;
+}
+
+/// The identifier cut to what tells devices apart in a log without giving one away: the first
+/// four characters of a long identifier, nothing of a short one.
+std::string maskedIdentifier(const std::string& id) {
+  constexpr size_t kShown = 4;
+  constexpr size_t kShortest = 12;  // below this, four characters would be too much of it
+  return (id.size() >= kShortest ? id.substr(0, kShown) : std::string()) + "****";
 }
 
 }  // namespace
@@ -69,10 +85,16 @@ void GloopHttp::callURL(int mode, int score) {
   request->setResponseCallback(
       [this](stage::HttpClient* sender, stage::HttpResponse* response) { onHttpRequestCompleted(sender, response); });
 
-  const std::string form = buildForm(getDeviceID(), mode, score);
+  const std::string deviceId = getDeviceID();
+  const std::string form = buildForm(deviceId, mode, score);
   request->setRequestData(form.data(), form.size());
   request->setTag(kRequestTag);
-  stage::log("POSTING SCORE %s", form.c_str());
+  // The device identifier is personal data, and logs end up in logcat and bug reports: the
+  // logged form carries it masked.
+  const std::string encodedId = encodeFormValue(deviceId);
+  std::string logged = form;
+  logged.replace(std::strlen("did="), encodedId.size(), maskedIdentifier(encodedId));
+  stage::log("POSTING SCORE %s", logged.c_str());
 
   // The client holds its own reference until the reply is delivered.
   stage::HttpClient::getInstance()->send(request);
@@ -112,21 +134,15 @@ void GloopHttp::onHttpRequestCompleted(stage::HttpClient* /*sender*/, stage::Htt
   const Json::Value& status = root["status"];
   if (!status.isString() || status.asString() != "success") return;
 
-  const Json::Value& typeValue = root["type"];
+  // isInt holds for integers and for reals of integral value inside 32 bits: exactly the ranks
+  // asInt converts without throwing. Any other rank (a text, true, 15.5, 2^31) is no rank.
   const Json::Value& rankValue = root["rank"];
-  if (!(typeValue.isNull() || isInt32(typeValue)) || !isInt32(rankValue)) {
-    stage::log("ranking reply without integer type and rank: nothing stored");
+  if (!rankValue.isInt()) {
+    stage::log("ranking reply without an integral rank: nothing stored");
     return;
   }
-  const int type = typeValue.isNull() ? 1 : typeValue.asInt();
-  const int rank = rankValue.asInt();
-
   GloopUser* user = GloopUser::sharedUser();
-  switch (type) {
-    case 2: user->mode2_rank = rank; break;
-    case 3: user->mode3_rank = rank; break;
-    default: user->mode1_rank = rank; break;
-  }
+  user->rankOf(rankingType(root["type"])) = rankValue.asInt();
   user->writeFile();
 
   stage::Scene* scene = stage::Director::getInstance()->getRunningScene();

@@ -1,5 +1,8 @@
 #include "GloopItem.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "GloopCommon.h"
@@ -127,12 +130,7 @@ GloopItem::GloopItem(tagGameMode mode) : mode(mode) {
 GloopItem::~GloopItem() = default;
 
 int& GloopItem::counter(int item) const {
-  GloopUser* user = GloopUser::sharedUser();
-  int* const timed[kItemCount] = {&user->mode1_item1, &user->mode1_item2, &user->mode1_item3, &user->mode1_item4,
-                                  &user->mode1_item5};
-  int* const survival[kItemCount] = {&user->mode2_item1, &user->mode2_item2, &user->mode2_item3, &user->mode2_item4,
-                                     &user->mode2_item5};
-  return *(mode == kGameModeTimed ? timed : survival)[item - 1];
+  return GloopUser::sharedUser()->itemCount(mode, item);
 }
 
 bool GloopItem::isChosen(int item) const { return item >= 1 && item <= kItemCount && slots[item - 1].chosen; }
@@ -167,7 +165,8 @@ void GloopItem::toggleItem(int item) {
     return;
   }
   if (slot.chosen) {
-    user->coin += price;
+    // A balance from the file is not bounded: a refund saturates instead of wrapping negative.
+    user->coin = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(user->coin) + price, INT_MAX));
     count = 0;
     user->writeFile();
     slot.chosen = false;

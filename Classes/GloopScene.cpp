@@ -83,16 +83,6 @@ std::array<stage::SpriteFrame*, 10> digitFrames(const char* pattern) {
   return frames;
 }
 
-// The profile's item counters of `mode`, items 1 to 5.
-std::array<int*, 5> itemCounts(GloopUser* user, tagGameMode mode) {
-  if (mode == kGameModeSurvival) {
-    return {&user->mode2_item1, &user->mode2_item2, &user->mode2_item3, &user->mode2_item4,
-            &user->mode2_item5};
-  }
-  return {&user->mode1_item1, &user->mode1_item2, &user->mode1_item3, &user->mode1_item4,
-          &user->mode1_item5};
-}
-
 }  // namespace
 
 stage::Scene* GloopScene::sceneWithGameMode(tagGameMode mode) {
@@ -200,18 +190,16 @@ GloopScene::GloopScene(tagGameMode mode) {
     itemBoxes[m] = GloopCommon::addSprite("game/classic_item_box.png", Vec2(60 + 30 * m, floor + 18), this, 0);
   }
 
-  const std::array<int*, 5> timed = itemCounts(user, kGameModeTimed);
-  const std::array<int*, 5> survival = itemCounts(user, kGameModeSurvival);
-  for (int item = 1; item <= 5; ++item) {
-    stage::log("item %d %d %d", item, *timed[item - 1], *survival[item - 1]);
+  for (int item = 1; item <= GloopUser::kItemCount; ++item) {
+    stage::log("item %d %d %d", item, user->itemCount(kGameModeTimed, item), user->itemCount(kGameModeSurvival, item));
   }
 
-  const std::array<int*, 5> counts = itemCounts(user, gameMode);
   int box = 0;
-  for (int item = 1; item <= 5; ++item) {
-    if (*counts[item - 1] <= 0) continue;
+  for (int item = 1; item <= GloopUser::kItemCount; ++item) {
+    int& count = user->itemCount(gameMode, item);
+    if (count <= 0) continue;
     stage::log("adding item %d", item);
-    *counts[item - 1] -= 1;
+    count -= 1;
     applyItem(item, box++);
   }
   // The charges just spent must survive a crash or a kill of the game.

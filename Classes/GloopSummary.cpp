@@ -23,14 +23,6 @@ constexpr const char* kRowSound = "sound/statistics.mp3";
 /// Height of row `row` above the middle of the screen: rows stand 30 points apart from +75 down.
 float rowOffset(int row) { return 75.0f - 30.0f * static_cast<float>(row); }
 
-/// The profile field holding the best score of `mode`, or nullptr for a mode without one.
-int* bestField(tagGameMode mode) {
-  GloopUser* user = GloopUser::sharedUser();
-  if (mode == 0) return &user->mode1_best;
-  if (mode == 1) return &user->mode2_best;
-  return nullptr;
-}
-
 }  // namespace
 
 GloopSummary* GloopSummary::create(tagGameMode mode, int score, int elapsedSeconds, int popCount) {
@@ -74,7 +66,7 @@ GloopSummary::GloopSummary(tagGameMode mode, int score, int elapsedSeconds, int 
   scheduleOnce([this](float) { setPop(); }, 2.0f, "summary.pop");
   scheduleOnce([this](float) { setElapsedTime(); }, 2.5f, "summary.time");
 
-  if (int* field = bestField(gameMode)) {
+  if (int* field = GloopUser::sharedUser()->bestOf(gameMode)) {
     best = *field;
     if (best < score) {
       scheduleOnce([this](float) { setAward(); }, 3.0f, "summary.award");

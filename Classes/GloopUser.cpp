@@ -9,14 +9,37 @@
 #include <json/value.h>
 
 #include "GloopCommon.h"
-#include "GloopFileSystem.h"
 #include "GloopJson.h"
+#include "stage/file_system.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
 
 namespace {
 
 constexpr const char* kDateFormat = "%c";
+
+// Every integer key of the file with its field, in the file's order: the ten item counters
+// (mode 1 items 1 to 5, then mode 2), the three ranks and the three bests, which a read clamps at
+// 0, then the unbounded coin and pop. Reading, writing and the accessors below all go through it.
+struct IntegerKey {
+  const char* key;
+  int GloopUser::*field;
+  bool clampedAtZero;
+};
+constexpr IntegerKey kIntegerKeys[] = {
+    {"mode1_item1", &GloopUser::mode1_item1, true}, {"mode1_item2", &GloopUser::mode1_item2, true},
+    {"mode1_item3", &GloopUser::mode1_item3, true}, {"mode1_item4", &GloopUser::mode1_item4, true},
+    {"mode1_item5", &GloopUser::mode1_item5, true}, {"mode2_item1", &GloopUser::mode2_item1, true},
+    {"mode2_item2", &GloopUser::mode2_item2, true}, {"mode2_item3", &GloopUser::mode2_item3, true},
+    {"mode2_item4", &GloopUser::mode2_item4, true}, {"mode2_item5", &GloopUser::mode2_item5, true},
+    {"mode1_rank", &GloopUser::mode1_rank, true},   {"mode2_rank", &GloopUser::mode2_rank, true},
+    {"mode3_rank", &GloopUser::mode3_rank, true},   {"mode1_best", &GloopUser::mode1_best, true},
+    {"mode2_best", &GloopUser::mode2_best, true},   {"mode3_best", &GloopUser::mode3_best, true},
+    {"coin", &GloopUser::coin, false},              {"pop", &GloopUser::pop, false},
+};
+constexpr size_t kFirstItem = 0;
+constexpr size_t kFirstRank = 10;
+constexpr size_t kFirstBest = 13;
 
 // The member `key` of `object`, or nullptr when it is absent, null or `object` is no object.
 const Json::Value* member(const Json::Value& object, const char* key) {
@@ -72,16 +95,9 @@ void padAchievement(std::string& achievement) {
   }
 }
 
-bool readWholeFile(FILE* file, std::string& text) {
-  char buffer[64 * 1024];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  return !std::ferror(file);
-}
-
 }  // namespace
 
-GloopUser::GloopUser(GloopFileSystem& fileSystem) : fileSystem_(&fileSystem) {}
+GloopUser::GloopUser(stage::FileSystem& fileSystem) : fileSystem_(&fileSystem) {}
 
 GloopUser* GloopUser::sharedUser() {
   static GloopUser* instance = nullptr;
@@ -98,9 +114,14 @@ std::string GloopUser::filePath() {
 
 void GloopUser::init() {
   const std::string path = filePath();
-  FILE* file = std::fopen(path.c_str(), "r");
-  if (!file) {
-    if (errno != ENOENT) stage::log("Cannot open %s: %s", path.c_str(), std::strerror(errno));
+  // Temporaries of writes that a kill interrupted are of no use to anyone.
+  fileSystem().removeStaleTemporaries(path);
+  // Anything but a regular file of a sane size (a link to a device, a FIFO, a directory, a
+  // gigabyte of junk) is no profile: reading it could block or fill the memory, so it counts as
+  // unreadable and the first write replaces it.
+  const stage::FileContents contents = stage::FileUtils::readFile(path);
+  if (!contents.ok) {
+    if (contents.error != ENOENT) stage::log("Cannot read %s: %s", path.c_str(), contents.cause.c_str());
     stage::log("NEW USER");
     sinceDate = GloopCommon::now(kDateFormat);
     achievement = std::string(kAchievementCount, 'N');
@@ -109,8 +130,7 @@ void GloopUser::init() {
   }
 
   stage::log("EXISTING USER");
-  std::string text;
-  if (!readWholeFile(file, text)) stage::log("Reading %s failed: %s", path.c_str(), std::strerror(errno));
+  const std::string text(contents.bytes.begin(), contents.bytes.end());
   Json::Value root;
   std::string errors;
   if (!GloopJson::parse(text, root, errors)) {
@@ -153,26 +173,12 @@ void GloopUser::init() {
     }
   }
 
-  struct Counter {
-    const char* key;
-    int& field;
-  };
-  const Counter clamped[] = {
-      {"mode1_item1", mode1_item1}, {"mode1_item2", mode1_item2}, {"mode1_item3", mode1_item3},
-      {"mode1_item4", mode1_item4}, {"mode1_item5", mode1_item5}, {"mode2_item1", mode2_item1},
-      {"mode2_item2", mode2_item2}, {"mode2_item3", mode2_item3}, {"mode2_item4", mode2_item4},
-      {"mode2_item5", mode2_item5}, {"mode1_rank", mode1_rank},   {"mode2_rank", mode2_rank},
-      {"mode3_rank", mode3_rank},   {"mode1_best", mode1_best},   {"mode2_best", mode2_best},
-      {"mode3_best", mode3_best},
-  };
-  for (const Counter& counter : clamped) {
-    readInt(root, counter.key, counter.field);
-    if (counter.field < 0) counter.field = 0;
+  for (const IntegerKey& entry : kIntegerKeys) {
+    int& field = this->*entry.field;
+    readInt(root, entry.key, field);
+    if (entry.clampedAtZero && field < 0) field = 0;
   }
   padAchievement(achievement);
-  readInt(root, "coin", coin);
-  readInt(root, "pop", pop);
-  std::fclose(file);
 }
 
 Json::Value GloopUser::toJson() const {
@@ -206,18 +212,7 @@ Json::Value GloopUser::toJson() const {
   }
   root["scoreRecord"] = levels;
 
-  const struct {
-    const char* key;
-    int value;
-  } counters[] = {
-      {"mode1_item1", mode1_item1}, {"mode1_item2", mode1_item2}, {"mode1_item3", mode1_item3},
-      {"mode1_item4", mode1_item4}, {"mode1_item5", mode1_item5}, {"mode2_item1", mode2_item1},
-      {"mode2_item2", mode2_item2}, {"mode2_item3", mode2_item3}, {"mode2_item4", mode2_item4},
-      {"mode2_item5", mode2_item5}, {"mode1_rank", mode1_rank},   {"mode2_rank", mode2_rank},
-      {"mode3_rank", mode3_rank},   {"mode1_best", mode1_best},   {"mode2_best", mode2_best},
-      {"mode3_best", mode3_best},   {"coin", coin},               {"pop", pop},
-  };
-  for (const auto& counter : counters) root[counter.key] = counter.value;
+  for (const IntegerKey& entry : kIntegerKeys) root[entry.key] = this->*entry.field;
   return root;
 }
 
@@ -226,8 +221,25 @@ bool GloopUser::writeFile() {
   root["lastUpdate"] = GloopCommon::now(kDateFormat);
   const std::string text = root.toStyledString();
   stage::log("Writing to file %s", text.c_str());
-  GloopFileSystem& fileSystem = fileSystem_ ? *fileSystem_ : GloopFileSystem::system();
-  return fileSystem.replaceFile(filePath(), text + "\n");
+  return fileSystem().replaceFile(filePath(), text + "\n");
+}
+
+int& GloopUser::itemCount(int mode, int item) {
+  const size_t index = kFirstItem + (mode == 0 ? 0 : kItemCount) + static_cast<size_t>(std::clamp(item, 1, kItemCount) - 1);
+  return this->*kIntegerKeys[index].field;
+}
+
+int* GloopUser::bestOf(int mode) {
+  if (mode != 0 && mode != 1) return nullptr;
+  return &(this->*kIntegerKeys[kFirstBest + static_cast<size_t>(mode)].field);
+}
+
+int& GloopUser::rankOf(int type) {
+  return this->*kIntegerKeys[kFirstRank + static_cast<size_t>(std::clamp(type, 1, 3) - 1)].field;
+}
+
+stage::FileSystem& GloopUser::fileSystem() const {
+  return fileSystem_ ? *fileSystem_ : stage::FileSystem::system();
 }
 
 int GloopUser::getLevel(int level) const {

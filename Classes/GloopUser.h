@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-class GloopFileSystem;
+namespace stage {
+class FileSystem;
+}
 
 namespace Json {
 class Value;
@@ -35,6 +37,9 @@ class GloopUser {
  public:
   /// Number of achievements: `achievement` holds one character per achievement.
   static constexpr int kAchievementCount = 14;
+  /// Number of items per mode: counters `mode1_item1` .. `mode1_item5` and `mode2_item1` ..
+  /// `mode2_item5`.
+  static constexpr int kItemCount = 5;
 
   bool watchedStory = false;    ///< the story screen has been closed once
   bool likeUser = false;        ///< carried in the file; the game never changes it
@@ -70,7 +75,7 @@ class GloopUser {
 
   /// A profile whose `writeFile` goes through `fileSystem` (tests inject failures there);
   /// `fileSystem` must outlive the profile.
-  explicit GloopUser(GloopFileSystem& fileSystem);
+  explicit GloopUser(stage::FileSystem& fileSystem);
 
   /// The one profile; the first call creates it and reads `user.json`. Never null.
   static GloopUser* sharedUser();
@@ -100,9 +105,21 @@ class GloopUser {
   /// `achievement` with "N" to 14 characters. Other numbers change nothing. Does not write.
   void updateAchievement(int number, int percent);
 
+  /// The counter of item `item` (1 to 5) for the game mode `mode` (the `tagGameMode` value):
+  /// `mode1_item<item>` for mode 0, `mode2_item<item>` for any other mode.
+  int& itemCount(int mode, int item);
+
+  /// The best score of mode `mode`: `mode1_best` for 0, `mode2_best` for 1, nullptr for any other.
+  int* bestOf(int mode);
+
+  /// The rank of ranking type `type` (1 to 3): `mode1_rank`, `mode2_rank`, `mode3_rank`.
+  int& rankOf(int type);
+
   /// Path of the profile file: the writable directory followed by "user.json".
   static std::string filePath();
 
  private:
-  GloopFileSystem* fileSystem_ = nullptr;  // not owned; null means the real file system
+  stage::FileSystem& fileSystem() const;
+
+  stage::FileSystem* fileSystem_ = nullptr;  // not owned; null means the real file system
 };

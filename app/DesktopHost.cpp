@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "GloopFileSystem.h"
+#include "stage/file_system.h"
 #include "stage/file_utils.h"
 #include "stage/language.h"
 #include "stage/log.h"
@@ -136,8 +136,9 @@ std::string DesktopHost::getDeviceID() {
   record("getDeviceID");
   if (!deviceId_.empty()) return deviceId_;
   const std::string path = stage::FileUtils::getInstance()->getWritablePath() + "device_id";
-  std::string stored;
-  if (stage::FileUtils::getInstance()->isFileExist(path)) stored = stage::FileUtils::getInstance()->getStringFromFile(path);
+  // A few bytes at most: anything larger is no identifier of ours and gets replaced.
+  const stage::FileContents contents = stage::FileUtils::readFile(path, 4096);
+  std::string stored(contents.bytes.begin(), contents.bytes.end());
   while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r')) stored.pop_back();
   if (isDeviceId(stored)) {
     deviceId_ = stored;
@@ -148,7 +149,7 @@ std::string DesktopHost::getDeviceID() {
     stage::log("getDeviceID: no random source: %s", std::strerror(errno));
     return {};
   }
-  GloopFileSystem::system().replaceFile(path, deviceId_ + "\n");
+  stage::FileSystem::system().replaceFile(path, deviceId_ + "\n");
   return deviceId_;
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <functional>
 
 #include "fixture_files.h"
 #include "stage/autorelease_pool.h"
@@ -91,6 +96,61 @@ TEST(Image, RefusesSizesBeyondTheCap) {
   Image image = decode(png);
   EXPECT_FALSE(image.ok());
   EXPECT_NE(image.error.find("exceeds user limit"), std::string::npos) << image.error;
+}
+
+// What a forked child saw while running `work`: how much its peak resident memory grew, and what
+// `work` answered. The child keeps earlier tests' peaks from hiding the growth.
+struct ChildRun {
+  long peakGrowthKb = -1;
+  bool answer = false;
+};
+ChildRun runInChild(const std::function<bool()>& work) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    ChildRun run;
+    run.answer = work();
+    ::getrusage(RUSAGE_SELF, &after);
+    run.peakGrowthKb = after.ru_maxrss - before.ru_maxrss;
+    (void)!::write(pipeFds[1], &run, sizeof run);
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  ChildRun run;
+  if (::read(pipeFds[0], &run, sizeof run) != sizeof run) run = {};
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return run;
+}
+
+// A 1 x 1 picture whose next chunk header claims `length` bytes that never follow.
+std::string claimingChunk(const char* type, uint32_t length) {
+  std::string png = fixture::encodePng({1, 1, {1, 2, 3, 255}});
+  const size_t afterHeader = 8 + 8 + 13 + 4;
+  std::string header;
+  for (int i = 0; i < 4; ++i) header += char((length >> (24 - 8 * i)) & 0xFF);
+  header += type;
+  return png.substr(0, afterHeader) + header + std::string("key\0only a few bytes of text follow", 36);
+}
+
+TEST(Image, ChunksThatClaimGigabytesAreRefusedWithoutAllocating) {
+  // Every kind of chunk libpng would buffer whole before looking at it. A picture that small must
+  // not cost more than a few megabytes whatever its chunks claim.
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "iCCP", "eXIf", "prVt"}) {
+    const std::string png = claimingChunk(type, 0x71C71C71);
+    const ChildRun run = runInChild([&] {
+      const Image image = decode(png);
+      return !image.ok() && image.error.find("test.png") != std::string::npos;
+    });
+    EXPECT_GE(run.peakGrowthKb, 0) << type;
+    EXPECT_LT(run.peakGrowthKb, 16 * 1024) << type << ": the decoder's peak grew by " << run.peakGrowthKb << " KB";
+    EXPECT_TRUE(run.answer) << type << " must fail with an error naming the file";
+  }
 }
 
 TEST(Image, LoadsThroughFileUtils) {

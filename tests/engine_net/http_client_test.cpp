@@ -141,6 +141,45 @@ TEST_F(HttpClientTest, ServerErrorsFailButKeepCodeAndBody) {
   EXPECT_EQ(withoutBody.code, 404);
 }
 
+TEST_F(HttpClientTest, OnlyA2xxStatusIsASuccess) {
+  // A redirect with a target is followed to its answer; one without a target is no answer.
+  HttpReply moved(301, "");
+  moved.headers.push_back({"Location", "/there"});
+  const struct {
+    const char* what;
+    HttpReply reply;
+    bool succeeded;
+    long code;
+  } cases[] = {
+      {"200", {200, "ok"}, true, 200},
+      {"201", {201, "made"}, true, 201},
+      {"204", {204, ""}, true, 204},
+      {"302 without Location", {302, "{\"rank\":1}"}, false, 302},
+      {"304", {304, ""}, false, 304},
+      {"399", {399, "odd"}, false, 399},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.pushReply(c.reply);
+    Delivery delivery;
+    send(server.url("/status"), delivery);
+    ASSERT_TRUE(pump(delivery));
+    EXPECT_EQ(delivery.succeeded, c.succeeded);
+    EXPECT_EQ(delivery.code, c.code);
+    if (!c.succeeded) {
+      EXPECT_EQ(delivery.error, "HTTP status " + std::to_string(c.code));
+    }
+  }
+  server.pushReply(moved);
+  server.pushReply({200, "arrived"});
+  Delivery followed;
+  send(server.url("/here"), followed);
+  ASSERT_TRUE(pump(followed));
+  EXPECT_TRUE(followed.succeeded);
+  EXPECT_EQ(followed.code, 200);
+  EXPECT_EQ(followed.body, "arrived");
+}
+
 TEST_F(HttpClientTest, ExchangesThatGetNoReplyFail) {
   HttpReply hangUp;
   hangUp.closeWithoutReply = true;

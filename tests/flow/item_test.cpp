@@ -1,5 +1,7 @@
 // The item screen: buying, giving back, the limit of three, the refusal popups, the per-mode
 // counters and the two buttons.
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -157,6 +159,24 @@ TEST_F(ItemScreenTest, GivingBackAtOnceRefundsTheWholePrice) {
   EXPECT_EQ(iconFrames(layer)[3], "item_4_off.png");
   EXPECT_EQ(flow::labelAt(layer, kCountAt[3])->getString(), "0");
   EXPECT_EQ(flow::labelAt(layer, {256 + 150, 160 - 78})->getString(), "300");
+}
+
+TEST_F(ItemScreenTest, ARefundOnAHugeBalanceSaturatesInsteadOfTurningNegative) {
+  // The balance in the file is not bounded; an item bought and not yet used is given back here.
+  const struct {
+    int64_t coins;
+    int expected;
+  } cases[] = {{INT_MAX - 200, INT_MAX}, {INT_MAX - 199, INT_MAX}, {INT_MAX, INT_MAX}, {-5, 195}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.coins);
+    GloopItem* layer = open(kGameModeTimed, R"({"mode1_item1":3,"coin":)" + std::to_string(c.coins) + "}");
+    ASSERT_TRUE(layer->isChosen(1));
+    tapItem(1);
+    EXPECT_FALSE(layer->isChosen(1));
+    EXPECT_EQ(user()->coin, c.expected);
+    EXPECT_EQ(readProfileFile()["coin"].asInt(), c.expected);
+    EXPECT_EQ(flow::labelAt(layer, {256 + 150, 160 - 78})->getString(), std::to_string(c.expected));
+  }
 }
 
 TEST_F(ItemScreenTest, AFourthItemIsRefusedUntilOneIsGivenBack) {

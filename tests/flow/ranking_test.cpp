@@ -87,7 +87,10 @@ TEST_F(RankingTest, PostsTheFormAndStoresARankOfTypeTwo) {
   ASSERT_FALSE(device.empty());
   const std::string form = "did=" + device + "%2C1%2C2&gameType=1&type=2&score=250";
   EXPECT_EQ(request.body, form);
-  EXPECT_TRUE(logContains("POSTING SCORE " + form));
+  // The log names the device only by the start of its identifier: logs end up in bug reports.
+  ASSERT_GE(device.size(), 12u);
+  EXPECT_TRUE(logContains("POSTING SCORE did=" + device.substr(0, 4) + "****%2C1%2C2&gameType=1&type=2&score=250"));
+  EXPECT_FALSE(logContains(device));
   EXPECT_TRUE(logContains("POST SCORE completed"));
   EXPECT_TRUE(logContains("response code: 200"));
 
@@ -104,7 +107,7 @@ struct ReplyCase {
 
 class RankingReplyTest : public RankingTest, public ::testing::WithParamInterface<ReplyCase> {};
 
-TEST_P(RankingReplyTest, StoresOnlyAnIntegerRankOfASuccessfulReply) {
+TEST_P(RankingReplyTest, StoresAnIntegralRankUnderItsTypeAndNothingElse) {
   const ReplyCase c = GetParam();
   resetProfile(R"({"mode1_rank":1,"mode2_rank":2,"mode3_rank":3})");
   postAnswered({200, c.body});
@@ -132,12 +135,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{R"({"status":"SUCCESS","type":2,"rank":15})", 0, 0},
                       ReplyCase{R"({"type":2,"rank":15})", 0, 0},
                       ReplyCase{R"({"status":true,"type":2,"rank":15})", 0, 0},
-                      ReplyCase{R"({"status":"success","type":"2","rank":15})", 0, 0},
-                      ReplyCase{R"({"status":"success","type":2.5,"rank":15})", 0, 0},
+                      // Only the integers 2 and 3 name a type; any other value is type 1.
+                      ReplyCase{R"({"status":"success","type":"2","rank":15})", 1, 15},
+                      ReplyCase{R"({"status":"success","type":2.0,"rank":16})", 1, 16},
+                      ReplyCase{R"({"status":"success","type":3e0,"rank":17})", 1, 17},
+                      ReplyCase{R"({"status":"success","type":2.5,"rank":18})", 1, 18},
+                      ReplyCase{R"({"status":"success","type":true,"rank":19})", 1, 19},
+                      ReplyCase{R"({"status":"success","type":{"n":2},"rank":20})", 1, 20},
+                      ReplyCase{R"({"status":"success","type":4294967298,"rank":21})", 1, 21},
+                      // A rank is an integer, or a real of integral value, inside 32 bits.
+                      ReplyCase{R"({"status":"success","type":2,"rank":15.0})", 2, 15},
+                      ReplyCase{R"({"status":"success","type":3,"rank":1e3})", 3, 1000},
+                      ReplyCase{R"({"status":"success","type":2,"rank":2147483647})", 2, 2147483647},
+                      ReplyCase{R"({"status":"success","type":2,"rank":-2147483648.0})", 2, -2147483647 - 1},
+                      ReplyCase{R"({"status":"success","type":2,"rank":2147483648})", 0, 0},
+                      ReplyCase{R"({"status":"success","type":2,"rank":-2147483649.0})", 0, 0},
+                      ReplyCase{R"({"status":"success","type":2,"rank":4294967296})", 0, 0},
+                      ReplyCase{R"({"status":"success","type":2,"rank":1e300})", 0, 0},
                       ReplyCase{R"({"status":"success","type":2,"rank":"15"})", 0, 0},
                       ReplyCase{R"({"status":"success","type":2,"rank":15.5})", 0, 0},
                       ReplyCase{R"({"status":"success","type":2,"rank":true})", 0, 0},
-                      ReplyCase{R"({"status":"success","type":2,"rank":4294967296})", 0, 0},
+                      ReplyCase{R"({"status":"success","type":2,"rank":null})", 0, 0},
+                      ReplyCase{R"({"status":"success","type":2,"rank":[15]})", 0, 0},
                       ReplyCase{R"({"status":"success","type":2})", 0, 0},
                       ReplyCase{R"(["status","success"])", 0, 0},
                       ReplyCase{R"("success")", 0, 0},
@@ -190,6 +209,9 @@ TEST_F(RankingTest, FailedExchangesLogTheCauseAndChangeNothing) {
   dropped.closeWithoutReply = true;
   const Failure failures[] = {
       {"server error", {500, R"({"status":"success","type":2,"rank":15})"}, "error buffer: HTTP status 500"},
+      // A redirect that goes nowhere is no answer, whatever its body says.
+      {"redirect without a target", {302, R"({"status":"success","type":2,"rank":15})"}, "error buffer: HTTP status 302"},
+      {"not modified", {304, ""}, "error buffer: HTTP status 304"},
       {"oversized", {200, R"({"status":"success","type":2,"rank":15,"pad":")" + big + "\"}"}, "error buffer: reply larger than"},
       {"slow", slow, "timed out", 0.5},
       {"dropped", dropped, "Empty reply from server"},

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "GloopFileSystem.h"
+#include "stage/file_system.h"
 #include "profile_fixture.h"
 
 namespace {
@@ -15,27 +15,27 @@ using namespace profile_test;
 // Counts every primitive that the replacement makes. At step `stopAt` it ends the process before
 // or after the real call, or fails the call. Writes go in pieces of a third of the text, so a
 // stop can fall in the middle of the file.
-class FaultyFileSystem : public GloopFileSystem {
+class FaultyFileSystem : public stage::FileSystem {
  public:
   enum class Mode { None, DieBefore, DieAfter, Fail };
 
   FaultyFileSystem(int stopAt, Mode mode) : stopAt_(stopAt), mode_(mode) {}
 
   int open(const char* path, int flags, mode_t mode) override {
-    return step("open", [&] { return GloopFileSystem::open(path, flags, mode); });
+    return step("open", [&] { return stage::FileSystem::open(path, flags, mode); });
   }
   ssize_t write(int fd, const void* data, size_t size) override {
     if (!piece_) piece_ = std::max<size_t>(1, size / 3);
-    return step("write", [&] { return GloopFileSystem::write(fd, data, std::min(size, piece_)); });
+    return step("write", [&] { return stage::FileSystem::write(fd, data, std::min(size, piece_)); });
   }
   int fsync(int fd) override {
-    return step("fsync", [&] { return GloopFileSystem::fsync(fd); });
+    return step("fsync", [&] { return stage::FileSystem::fsync(fd); });
   }
   int close(int fd) override {
-    return step("close", [&] { return GloopFileSystem::close(fd); });
+    return step("close", [&] { return stage::FileSystem::close(fd); });
   }
   int rename(const char* from, const char* to) override {
-    return step("rename", [&] { return GloopFileSystem::rename(from, to); });
+    return step("rename", [&] { return stage::FileSystem::rename(from, to); });
   }
 
   const std::vector<std::string>& steps() const { return steps_; }
@@ -139,6 +139,8 @@ TEST_F(ProfileFaultTest, AWriteKilledAtAnyStepLeavesTheOldOrTheNewProfile) {
 
       const bool renamed = k > renameAt || (k == renameAt && !before);
       EXPECT_EQ(coinsOnDisk(), renamed ? kNewCoins : kOldCoins);
+      // The start that read it back has removed what the killed write left.
+      EXPECT_FALSE(temporaryFilesLeft());
     }
   }
 }

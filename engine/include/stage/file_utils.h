@@ -15,6 +15,14 @@
 
 namespace stage {
 
+/// What `FileUtils::readFile` found: the whole file, or why not.
+struct FileContents {
+  bool ok = false;             ///< True when the file was read whole.
+  std::vector<uint8_t> bytes;  ///< Every byte of the file when `ok`, else empty.
+  int error = 0;               ///< On failure an errno value: ENOENT when there is no such file.
+  std::string cause;           ///< On failure the reason in words, for a log line.
+};
+
 /// Where resource files come from when they are not plain files: a package such as Android's
 /// APK assets. Paths are relative to the package's root ("image/game/images.plist"). Game
 /// thread only, like FileUtils.
@@ -30,6 +38,15 @@ class FileSource {
 /// The one file-access service of the process.
 class FileUtils {
  public:
+  /// The most `readFile` reads unless told otherwise: far above any file the game has.
+  static constexpr size_t kMaxFileBytes = size_t(64) << 20;
+
+  /// Reads the file at `path` (a path, not a resource name) whole: the one way a whole file is
+  /// read. Only a regular file of at most `maxBytes` is read; anything else (a directory, a device,
+  /// a FIFO, a link to one of those, a larger file) fails with its cause, without blocking and
+  /// without reading more than `maxBytes` + 1 bytes. Logs nothing: the caller knows what the file is.
+  static FileContents readFile(const std::string& path, size_t maxBytes = kMaxFileBytes);
+
   /// The singleton, created on first use. At creation the resource root is taken from the
   /// environment variable the identity names (`Identity::resourcesVariable`) and the writable
   /// directory from `Identity::writableVariable`.
@@ -70,8 +87,8 @@ class FileUtils {
   /// True when `name` (a resource name or an absolute path) resolves to an existing file.
   bool isFileExist(const std::string& name) const;
 
-  /// The whole file `name` (resolved like `fullPathForFilename`) as bytes. Empty when the file
-  /// is missing or unreadable, with one log line naming the file and the cause.
+  /// The whole file `name` (resolved like `fullPathForFilename`, read by `readFile`) as bytes.
+  /// Empty when the file is missing or unreadable, with one log line naming the file and the cause.
   std::vector<uint8_t> getDataFromFile(const std::string& name) const;
 
   /// The whole file as text (bytes unchanged); "" on failure, logged like `getDataFromFile`.

@@ -26,8 +26,8 @@ struct FrameImage {
 /// current GL context and turns them the right way up. Empty image when no context is current.
 FrameImage readFramebuffer(int width, int height);
 
-/// Writes `image` as an 8-bit RGBA PNG at `path` (replacing it through a temporary file, so a
-/// reader never sees half a file). False with `error` filled on any failure.
+/// Writes `image` as an 8-bit RGBA PNG at `path`, replaced through `FileSystem::replaceFile` so a
+/// reader never sees half a file. False with `error` filled (and a failed write logged) on any failure.
 bool writePng(const std::string& path, const FrameImage& image, std::string* error = nullptr);
 
 }  // namespace stage

@@ -78,14 +78,14 @@ class HttpResponse : public Ref {
 
   /// The request this answers.
   HttpRequest* getHttpRequest() const { return request_.get(); }
-  /// True when a reply came back whole with a status below 400.
+  /// True when a reply came back whole with a 2xx status (redirects are followed first).
   bool isSucceed() const { return succeeded_; }
   /// The HTTP status code; 0 when no status line arrived (refused, timed out).
   long getResponseCode() const { return code_; }
   /// Why the exchange failed ("" on success): the transport's message, "HTTP status 500", or
   /// "reply larger than N bytes" (the body is then dropped).
   const std::string& getErrorBuffer() const { return error_; }
-  /// The reply body (kept for status >= 400 too; empty when no reply arrived).
+  /// The reply body (kept for a status outside 2xx too; empty when no reply arrived).
   const std::vector<char>& getResponseData() const { return body_; }
 
   /// Filled by the client.

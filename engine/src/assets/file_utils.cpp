@@ -1,7 +1,10 @@
 #include "stage/file_utils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -155,15 +158,68 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
 
+FileContents FileUtils::readFile(const std::string& path, size_t maxBytes) {
+  FileContents contents;
+  const auto fail = [&](int error, const std::string& cause) {
+    contents.ok = false;
+    contents.bytes.clear();
+    contents.error = error;
+    contents.cause = cause;
+    return contents;
+  };
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat then refuses it unread.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fail(errno, std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return fail(error, std::strerror(error));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, S_ISDIR(st.st_mode) ? "a directory" : "not a regular file");
+  }
+  const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return fail(EFBIG, tooLarge);
+  }
+  contents.bytes.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  // The size fstat gave is a hint: the file may grow or shrink while it is read; one byte past
+  // the bound tells a file that grew too large.
+  for (;;) {
+    if (got == contents.bytes.size()) {
+      if (got > maxBytes) break;
+      contents.bytes.resize(std::min(maxBytes + 1, std::max<size_t>(got * 2, got + 64 * 1024)));
+    }
+    const ssize_t n = ::read(fd, contents.bytes.data() + got, contents.bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return fail(error, std::strerror(error));
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (got > maxBytes) return fail(EFBIG, tooLarge);
+  contents.bytes.resize(got);
+  contents.ok = true;
+  return contents;
+}
+
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
-  std::vector<uint8_t> data;
   std::string full = fullPathForFilename(name);
   if (full.empty()) {
     logTagged(LogLevel::Warning, "", "cannot read %s: no such file in the search paths or %s",
               name.c_str(), resourceRoot_.c_str());
-    return data;
+    return {};
   }
   if (source_ && !isAbsolute(full)) {
+    std::vector<uint8_t> data;
     std::string error;
     if (!source_->read(full, data, error)) {
       logTagged(LogLevel::Warning, "", "cannot read %s: %s", full.c_str(), error.c_str());
@@ -171,20 +227,9 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
     }
     return data;
   }
-  FILE* file = std::fopen(full.c_str(), "rb");
-  if (!file) {
-    logTagged(LogLevel::Warning, "", "cannot read %s: %s", full.c_str(), std::strerror(errno));
-    return data;
-  }
-  uint8_t buffer[64 * 1024];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.insert(data.end(), buffer, buffer + got);
-  if (std::ferror(file)) {
-    logTagged(LogLevel::Warning, "", "cannot read %s: %s", full.c_str(), std::strerror(errno));
-    data.clear();
-  }
-  std::fclose(file);
-  return data;
+  FileContents contents = readFile(full);
+  if (!contents.ok) logTagged(LogLevel::Warning, "", "cannot read %s: %s", full.c_str(), contents.cause.c_str());
+  return std::move(contents.bytes);
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {

@@ -5,21 +5,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "stage/file_utils.h"
 
 namespace stage {
 namespace {
 
+// The most any chunk may make libpng allocate. The chunks the decoder keeps (palette,
+// transparency) are tiny and the pixel data streams through a small window, so only a hostile file
+// comes near it.
+constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
+
 // Everything the libpng callbacks and the error path share. libpng reports errors by
 // longjmp-ing out of its calls, so the decoding function below keeps no C++ object with a
-// destructor alive across them: its state is this plain struct, whose address libpng holds.
+// destructor alive across them: its state is this plain struct, whose address libpng holds, and
+// the pixel vector it fills lives in the caller's frame, which a longjmp never leaves.
 struct PngDecode {
   const uint8_t* data = nullptr;
   size_t size = 0;
   size_t position = 0;
   int maxSide = 0;
-  uint8_t* pixels = nullptr;  // malloc'd RGBA8, owned here until handed over
+  std::vector<uint8_t>* pixels = nullptr;  // the caller's; decoded straight into, no second copy
   png_bytep* rows = nullptr;  // malloc'd row pointers into `pixels`
   png_uint_32 width = 0;
   png_uint_32 height = 0;
@@ -45,7 +53,8 @@ void readBytes(png_structp png, png_bytep out, png_size_t count) {
   state->position += count;
 }
 
-// Decodes into state->pixels; false with state->message on failure (buffers freed).
+// Decodes into *state->pixels; false with state->message on failure (row pointers freed; the
+// caller empties the pixels).
 bool decode(PngDecode* state) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state, onError, onWarning);
   if (!png) {
@@ -56,14 +65,18 @@ bool decode(PngDecode* state) {
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     std::free(state->rows);
-    std::free(state->pixels);
     state->rows = nullptr;
-    state->pixels = nullptr;
     if (!state->message[0]) std::snprintf(state->message, sizeof state->message, "out of memory");
     return false;
   }
   png_set_read_fn(png, state, readBytes);
   png_set_user_limits(png, png_uint_32(state->maxSide), png_uint_32(state->maxSide));
+  // libpng buffers an ancillary chunk whole (and zero-fills the buffer) before checking it, and
+  // treats a length beyond its limit as a mere warning; so a few bytes claiming a 2 GB text chunk
+  // would cost 2 GB. The decoder needs none of those chunks (no gamma, no text, no profile):
+  // they are skipped unread, and the limit stays as a second guard.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
   png_read_info(png, info);
 
   int colorType = png_get_color_type(png, info);
@@ -83,10 +96,18 @@ bool decode(PngDecode* state) {
   state->width = png_get_image_width(png, info);
   state->height = png_get_image_height(png, info);
   if (png_get_rowbytes(png, info) != size_t(state->width) * 4) png_error(png, "unexpected pixel layout");
-  state->pixels = static_cast<uint8_t*>(std::malloc(size_t(state->width) * state->height * 4));
   state->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * state->height));
-  if (!state->pixels || !state->rows) png_error(png, "out of memory");
-  for (png_uint_32 y = 0; y < state->height; ++y) state->rows[y] = state->pixels + size_t(y) * state->width * 4;
+  if (!state->rows) png_error(png, "out of memory");
+  // A throw must not cross libpng's frames, and a longjmp must not leave a catch block.
+  bool allocated = true;
+  try {
+    state->pixels->resize(size_t(state->width) * state->height * 4);
+  } catch (const std::bad_alloc&) {
+    allocated = false;
+  }
+  if (!allocated) png_error(png, "out of memory");
+  uint8_t* pixels = state->pixels->data();
+  for (png_uint_32 y = 0; y < state->height; ++y) state->rows[y] = pixels + size_t(y) * state->width * 4;
   png_read_image(png, state->rows);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
@@ -114,20 +135,19 @@ Image Image::loadPng(const std::string& name) {
 
 Image Image::decodePng(const uint8_t* data, size_t size, const std::string& label) {
   if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return failure(label, "not a PNG file");
+  Image image;
   PngDecode state;
   state.data = data;
   state.size = size;
   state.maxSide = kMaxSide;
+  state.pixels = &image.pixels;
   if (!decode(&state)) {
     std::string why = std::string("corrupt PNG: ") + state.message;
     if (state.warning[0]) why += std::string(" (") + state.warning + ")";
     return failure(label, why);
   }
-  Image image;
   image.width = int(state.width);
   image.height = int(state.height);
-  image.pixels.assign(state.pixels, state.pixels + size_t(state.width) * state.height * 4);
-  std::free(state.pixels);
   return image;
 }
 

@@ -138,7 +138,9 @@ size_t HttpClient::dispatchResponses() {
       response->setResult(false, outcome.code, "reply larger than " + std::to_string(cap) + " bytes", {});
     } else if (!outcome.error.empty()) {
       response->setResult(false, outcome.code, std::move(outcome.error), {});
-    } else if (outcome.code >= 400) {
+    } else if (outcome.code < 200 || outcome.code >= 300) {
+      // Redirects with a Location were followed by the transport; what is left (a 3xx leading
+      // nowhere, a 304, a 4xx or 5xx) is not the answer asked for, whatever its body says.
       response->setResult(false, outcome.code, "HTTP status " + std::to_string(outcome.code), std::move(outcome.body));
     } else {
       response->setResult(true, outcome.code, "", std::move(outcome.body));

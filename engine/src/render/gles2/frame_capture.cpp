@@ -4,9 +4,12 @@
 #include <GLES2/gl2.h>
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "stage/file_system.h"
 
 namespace stage {
 
@@ -36,15 +39,27 @@ FrameImage readFramebuffer(int width, int height) {
 
 namespace {
 
-struct PngFile {
-  FILE* file = nullptr;
+struct PngWriter {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  ~PngFile() {
+  ~PngWriter() {
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-    if (file) std::fclose(file);
   }
 };
+
+// A throw must not cross libpng's frames, and a longjmp must not leave a catch block.
+void appendBytes(png_structp png, png_bytep data, png_size_t size) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  bool appended = true;
+  try {
+    out->append(reinterpret_cast<const char*>(data), size);
+  } catch (const std::bad_alloc&) {
+    appended = false;
+  }
+  if (!appended) png_error(png, "out of memory");
+}
+
+void flushNothing(png_structp) {}
 
 void fail(std::string* error, const std::string& text) {
   if (error) *error = text;
@@ -58,14 +73,9 @@ bool writePng(const std::string& path, const FrameImage& image, std::string* err
     fail(error, "no image to write to " + path);
     return false;
   }
-  const std::string temporary = path + ".tmp";
+  std::string encoded;
   {
-    PngFile out;
-    out.file = std::fopen(temporary.c_str(), "wb");
-    if (!out.file) {
-      fail(error, "cannot write " + path + ": " + std::strerror(errno));
-      return false;
-    }
+    PngWriter out;
     out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     out.info = out.png ? png_create_info_struct(out.png) : nullptr;
     if (!out.info) {
@@ -77,28 +87,17 @@ bool writePng(const std::string& path, const FrameImage& image, std::string* err
       rows[y] = const_cast<png_bytep>(&image.rgba[static_cast<size_t>(y) * image.width * 4]);
     }
     if (setjmp(png_jmpbuf(out.png))) {
-      fail(error, "libpng failed writing " + path);
-      std::remove(temporary.c_str());
+      fail(error, "libpng failed encoding " + path);
       return false;
     }
-    png_init_io(out.png, out.file);
+    png_set_write_fn(out.png, &encoded, appendBytes, flushNothing);
     png_set_IHDR(out.png, out.info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(out.png, out.info);
     png_write_image(out.png, rows.data());
     png_write_end(out.png, nullptr);
-    if (std::fflush(out.file) != 0) {
-      fail(error, "cannot write " + path + ": " + std::strerror(errno));
-      std::remove(temporary.c_str());
-      return false;
-    }
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    fail(error, "cannot replace " + path + ": " + std::strerror(errno));
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return FileSystem::system().replaceFile(path, encoded, error);
 }
 
 }  // namespace stage
