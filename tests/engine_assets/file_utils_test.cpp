@@ -7,6 +7,7 @@
 #include <map>
 
 #include "fixture_files.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/identity.h"
 
@@ -65,7 +66,7 @@ bool isDirectory(const std::string& path) {
 class FileUtilsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    files->reset();
+    stage::resetEngine();
     files->setResourceRoot(dir.path());
     dir.write("imagehd/both.png", "hd");
     dir.write("image/both.png", "sd");
@@ -77,7 +78,7 @@ class FileUtilsTest : public ::testing::Test {
   }
   void TearDown() override {
     files->setResourceSource(nullptr);
-    files->reset();
+    stage::resetEngine();
   }
 
   fixture::ScratchDir dir;

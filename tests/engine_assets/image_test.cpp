@@ -9,6 +9,7 @@
 
 #include "fixture_files.h"
 #include "stage/autorelease_pool.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/image.h"
 #include "stage/texture_cache.h"
@@ -171,19 +172,14 @@ TEST(Image, LoadsThroughFileUtils) {
 class TextureCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    files->reset();
+    stage::resetEngine();
     files->setResourceRoot(dir.path());
     files->setSearchPaths({"imagehd"});
     fixture::Pixels pixels{4, 2, std::vector<uint8_t>(4 * 2 * 4, 255)};
     dir.write("imagehd/bg.png", fixture::encodePng(pixels));
     dir.write("imagehd/broken.png", "\x89PNG\r\n\x1a\n not really");
   }
-  void TearDown() override {
-    cache->removeAllTextures();
-    cache->setContentScaleFactor(1);
-    stage::AutoreleasePool::current().drain();
-    files->reset();
-  }
+  void TearDown() override { stage::resetEngine(); }
 
   fixture::ScratchDir dir;
   stage::FileUtils* files = stage::FileUtils::getInstance();

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include <json/reader.h>
@@ -20,8 +19,9 @@
 #include "stage/curl_transport.h"
 #include "stage/headless.h"
 #include "stage/http_client.h"
-#include "stage/identity.h"
 #include "stage/director.h"
+#include "stage/engine.h"
+#include "stage/identity.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
 #include "stage/node.h"
@@ -52,13 +52,9 @@ void GameTest::SetUp() {
   writable_ = std::string(made) + "/";
   setenv("GLOOP_WRITABLE", writable_.c_str(), 1);
   stage::setIdentity(GameApp::identity());
-  stage::FileUtils* files = stage::FileUtils::getInstance();
-  files->setWritablePath(writable_);
-  files->setResourceRoot(resourcesDir());
-
-  stage::setRandomSeed(randomSeed());
-  stage::AudioEngine::getInstance()->setBackend(std::make_unique<stage::RecordingAudioBackend>());
   stage::HttpClient::getInstance()->setTransport(std::make_unique<stage::CurlTransport>());
+  startFreshEngine();
+
   DesktopHost& host = DesktopHost::instance();
   GloopHost::install(&host);
   host.setLinkMode(DesktopHost::LinkMode::Record);
@@ -77,16 +73,21 @@ void GameTest::TearDown() {
   if (HasFailure()) {
     for (const std::string& line : logLines()) std::fprintf(stderr, "  log: %s\n", line.c_str());
   }
-  Director::getInstance()->reset();
-  stage::resetRandomSource();
+  stage::resetEngine();
   stage::setLogSink({});
   std::error_code ignored;
   if (!writable_.empty()) std::filesystem::remove_all(writable_, ignored);
 }
 
+void GameTest::startFreshEngine() {
+  stage::resetEngine();
+  stage::FileUtils* files = stage::FileUtils::getInstance();
+  files->setWritablePath(writable_);
+  files->setResourceRoot(resourcesDir());
+  stage::setRandomSeed(randomSeed());
+}
+
 void GameTest::configureEngine() {
-  Director* director = Director::getInstance();
-  director->reset();
   stage::View* view = stage::View::create();
   const stage::Size frame = frameSize();
   view->setFrameSize(frame.width, frame.height);
@@ -95,7 +96,7 @@ void GameTest::configureEngine() {
 }
 
 void GameTest::launch(int width, int height) {
-  Director::getInstance()->reset();
+  startFreshEngine();
   GameApp::surfaceReady(width, height);
   stepFrames(1);
 }

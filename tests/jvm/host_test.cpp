@@ -19,6 +19,7 @@
 #include "DesktopHost.h"
 #include "GloopHost.h"
 #include "JniHost.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/jni_support.h"
 #include "stage/log.h"
@@ -38,6 +39,7 @@ class HostTest : public ::testing::Test {
     char pattern[] = "/tmp/gloop-host-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
+    stage::resetEngine();
     stage::FileUtils::getInstance()->setWritablePath(dir_);
     GloopHost::install(&DesktopHost::instance());
     DesktopHost::instance().forgetDeviceID();
@@ -50,6 +52,7 @@ class HostTest : public ::testing::Test {
   void TearDown() override {
     stage::setLogSink(previousSink_);
     GloopHost::install(nullptr);
+    stage::resetEngine();
     DesktopHost::instance().setLinkMode(DesktopHost::LinkMode::Record);
     DesktopHost::instance().setFinishHandler(nullptr);
     DesktopHost::instance().forgetDeviceID();

@@ -73,8 +73,8 @@ class HttpRequest : public Ref {
 /// The outcome of one exchange.
 class HttpResponse : public Ref {
  public:
-  /// A response to `request` (retained).
-  explicit HttpResponse(HttpRequest* request);
+  /// An empty response to `request` (held), autoreleased.
+  static HttpResponse* create(HttpRequest* request) { return make<HttpResponse>(request); }
 
   /// The request this answers.
   HttpRequest* getHttpRequest() const { return request_.get(); }
@@ -92,6 +92,11 @@ class HttpResponse : public Ref {
   void setResult(bool succeeded, long code, std::string error, std::vector<char> body);
 
  private:
+  template <class U, class... A>
+  friend U* make(A&&...);
+  HttpResponse() = default;
+  bool init(HttpRequest* request);
+
   RefPtr<HttpRequest> request_;
   bool succeeded_ = false;
   long code_ = 0;
@@ -169,6 +174,10 @@ class HttpClient {
   /// goes out again.
   void shutdown();
 
+  /// Back to the first state: `shutdown()`, and the default timeouts and reply cap. The transport
+  /// stays: it belongs to the platform that installed it.
+  void reset();
+
   /// Longest wait for a connection, seconds (default 10; values <= 0 restore the default).
   void setTimeoutForConnect(double seconds) { connectTimeout_ = seconds > 0 ? seconds : kDefaultConnectTimeout; }
   /// Longest wait for a connection, seconds.
@@ -193,8 +202,8 @@ class HttpClient {
   };
   struct InFlight {
     unsigned long id = 0;
-    HttpRequest* request = nullptr;  // retained
-    size_t maxResponseBytes = 0;     // the cap it was sent with, for the error text
+    RefPtr<HttpRequest> request;
+    size_t maxResponseBytes = 0;  // the cap it was sent with, for the error text
   };
   HttpClient() = default;
   void finish(unsigned long id, HttpOutcome outcome);
@@ -207,7 +216,7 @@ class HttpClient {
   double totalTimeout_ = kDefaultTotalTimeout;
   size_t maxResponseBytes_ = kDefaultMaxResponseBytes;
 
-  // Game thread only: the transport, and the requests sent, each retained until its reply is
+  // Game thread only: the transport, and the requests sent, each held until its reply is
   // delivered or dropped.
   std::unique_ptr<HttpTransport> transport_;
   std::vector<InFlight> inFlight_;

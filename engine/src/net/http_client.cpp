@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "stage/director.h"
+#include "stage/engine.h"
 #include "stage/log.h"
 
 namespace stage {
@@ -24,11 +25,7 @@ HttpOutcome failure(std::string why) {
 
 }  // namespace
 
-HttpRequest* HttpRequest::create() {
-  auto* request = new HttpRequest;
-  request->autorelease();
-  return request;
-}
+HttpRequest* HttpRequest::create() { return make<HttpRequest>(); }
 
 void HttpRequest::setRequestData(const char* data, size_t size) {
   if (data && size > 0)
@@ -37,7 +34,10 @@ void HttpRequest::setRequestData(const char* data, size_t size) {
     data_.clear();
 }
 
-HttpResponse::HttpResponse(HttpRequest* request) : request_(request) {}
+bool HttpResponse::init(HttpRequest* request) {
+  request_ = request;
+  return true;
+}
 
 void HttpResponse::setResult(bool succeeded, long code, std::string error, std::vector<char> body) {
   succeeded_ = succeeded;
@@ -48,13 +48,24 @@ void HttpResponse::setResult(bool succeeded, long code, std::string error, std::
 
 HttpClient* HttpClient::getInstance() {
   static HttpClient instance;
+  static const bool registered = (registerEngineService(ResetStage::Workers, [] { instance.reset(); }), true);
+  (void)registered;
   return &instance;
+}
+
+void HttpClient::reset() {
+  shutdown();
+  connectTimeout_ = kDefaultConnectTimeout;
+  totalTimeout_ = kDefaultTotalTimeout;
+  maxResponseBytes_ = kDefaultMaxResponseBytes;
 }
 
 HttpClient::~HttpClient() {
   // At process exit only the transport is stopped; requests still held are left to the
   // process's end, since releasing them could run game code that has already been torn down.
   if (transport_) transport_->stop();
+  static const auto* const abandoned = new decltype(inFlight_)(std::move(inFlight_));
+  (void)abandoned;
 }
 
 void HttpClient::setTransport(std::unique_ptr<HttpTransport> transport) {
@@ -64,7 +75,6 @@ void HttpClient::setTransport(std::unique_ptr<HttpTransport> transport) {
 
 void HttpClient::send(HttpRequest* request) {
   if (!request) return;
-  request->retain();
   unsigned long id = nextJobId_++;
   inFlight_.push_back({id, request, maxResponseBytes_});
   armPump();
@@ -128,12 +138,12 @@ size_t HttpClient::dispatchResponses() {
   for (Finished& done : ready) {
     auto entry = std::find_if(inFlight_.begin(), inFlight_.end(), [&](const InFlight& e) { return e.id == done.id; });
     if (entry == inFlight_.end()) continue;  // dropped by a shutdown inside an earlier callback
-    HttpRequest* request = entry->request;
+    const RefPtr<HttpRequest> request = std::move(entry->request);
     const size_t cap = entry->maxResponseBytes;
     inFlight_.erase(entry);
 
     HttpOutcome& outcome = done.outcome;
-    auto* response = new HttpResponse(request);
+    const RefPtr<HttpResponse> response = HttpResponse::create(request.get());
     if (outcome.tooLarge) {
       response->setResult(false, outcome.code, "reply larger than " + std::to_string(cap) + " bytes", {});
     } else if (!outcome.error.empty()) {
@@ -147,9 +157,7 @@ size_t HttpClient::dispatchResponses() {
     }
     // Copied: the callback may replace its own request's callback while it runs.
     HttpResponseCallback callback = request->getResponseCallback();
-    if (callback) callback(this, response);
-    response->release();
-    request->release();
+    if (callback) callback(this, response.get());
     ++delivered;
   }
   return delivered;
@@ -157,13 +165,13 @@ size_t HttpClient::dispatchResponses() {
 
 void HttpClient::shutdown() {
   if (transport_) transport_->stop();
+  // Released after the lock: a request's last release may run game code that sends again.
   std::vector<InFlight> dropped;
   dropped.swap(inFlight_);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     finished_.clear();
   }
-  for (InFlight& entry : dropped) entry.request->release();
 }
 
 }  // namespace stage
