@@ -109,12 +109,14 @@ class LanguageTableTest : public ::testing::Test {
     });
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
+    GloopHost::install(&DesktopHost::instance());
   }
 
   void TearDown() override {
     stage::setLogSink(previousSink_);
     stage::resetEngine();
     DesktopHost::instance().takeCalls();
+    GloopHost::install(nullptr);
   }
 
   void writeTable(const std::string& file, const std::string& text) {
