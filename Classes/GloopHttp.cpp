@@ -93,7 +93,7 @@ std::string GloopHttp::runPostScoreCommand(const Json::Value& line) {
 }
 
 void GloopHttp::callURL(int mode, int score) {
-  auto* request = new stage::HttpRequest();
+  stage::HttpRequest* request = stage::HttpRequest::create();
   request->setUrl(serverUrl);
   request->setRequestType(stage::HttpRequest::Type::Post);
   request->setResponseCallback(
@@ -112,7 +112,6 @@ void GloopHttp::callURL(int mode, int score) {
 
   // The client holds its own reference until the reply is delivered.
   stage::HttpClient::getInstance()->send(request);
-  request->release();
 }
 
 void GloopHttp::onHttpRequestCompleted(stage::HttpClient* /*sender*/, stage::HttpResponse* response) {

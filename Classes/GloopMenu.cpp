@@ -62,7 +62,7 @@ void MenuBall::describe(Json::Value& fields) const {
 }
 
 stage::Scene* GloopMenu::scene() {
-  return GloopCommon::sceneWithLayer(new GloopMenu());
+  return GloopCommon::sceneWithLayer(stage::make<GloopMenu>());
 }
 
 GloopMenu::GloopMenu() {
@@ -206,12 +206,12 @@ void GloopMenu::doOption() {
   if (!isClickEnabled()) return;
   GloopCommon::playClick();
   if (optionLayer != nullptr) {
-    removeChild(optionLayer, true);
+    removeChild(optionLayer.get(), true);
     optionLayer = nullptr;
     return;
   }
   optionLayer = GloopOption::create(kOptionTypeMenu, this);
-  addChild(optionLayer, GloopCommon::kOverlayZ);
+  addChild(optionLayer.get(), GloopCommon::kOverlayZ);
 }
 
 void GloopMenu::doFacebook() {
@@ -234,7 +234,7 @@ void GloopMenu::doTutorial() {
 
 void GloopMenu::describe(Json::Value& fields) const {
   GloopRankLayer::describe(fields);
-  fields["optionOpen"] = optionLayer != nullptr;
+  fields["optionOpen"] = static_cast<bool>(optionLayer);
 }
 
 void GloopMenu::setRank() { stage::log("Calling Gloop Menu setRank"); }
