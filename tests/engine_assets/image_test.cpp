@@ -218,4 +218,42 @@ TEST_F(TextureCacheTest, MissingOrBrokenFilesGiveNullAndOneLogLine) {
   EXPECT_EQ(cache->textureCount(), 0u);
 }
 
+TEST(Texture, ChangesSinceAnyRevisionCoverEveryUpdateAfterIt) {
+  Image image;
+  image.width = 64;
+  image.height = 64;
+  image.pixels.assign(64 * 64 * 4, 0);
+  stage::RefPtr<stage::Texture> texture(stage::Texture::createWithImage(image, "page", 1));
+  stage::AutoreleasePool::current().drain();
+  EXPECT_FALSE(texture->isFileBacked());
+  EXPECT_EQ(texture->cpuBytes(), 64u * 64 * 4);
+  EXPECT_TRUE(texture->changedSince(0).empty());
+
+  // Forty 2 x 2 updates along the diagonal: more than the texture keeps apart, so old ones merge.
+  const std::vector<uint8_t> white(2 * 2 * 4, 255);
+  for (int i = 0; i < 40; ++i) texture->updatePixels(stage::PixelRect{i, i, 2, 2}, white.data());
+  EXPECT_EQ(texture->revision(), 40u);
+  struct Case {
+    uint64_t since;
+    int firstCovered;  // the first update the answer must hold
+  } cases[] = {{0, 0}, {1, 1}, {10, 10}, {30, 30}, {39, 39}};
+  for (const Case& c : cases) {
+    const stage::PixelRect area = texture->changedSince(c.since);
+    SCOPED_TRACE(c.since);
+    EXPECT_LE(area.x, c.firstCovered);
+    EXPECT_LE(area.y, c.firstCovered);
+    EXPECT_EQ(area.x + area.width, 41);  // the newest update's right edge
+    EXPECT_EQ(area.y + area.height, 41);
+  }
+  // Recent revisions stay exact: a renderer one update behind sends one glyph's worth.
+  const stage::PixelRect last = texture->changedSince(39);
+  EXPECT_EQ(last.x, 39);
+  EXPECT_EQ(last.width, 2);
+  EXPECT_TRUE(texture->changedSince(40).empty());
+  // The pixels landed.
+  const Image read = texture->readPixels();
+  EXPECT_EQ(read.pixels[(size_t(20) * 64 + 20) * 4 + 3], 255);
+  EXPECT_EQ(read.pixels[(size_t(20) * 64 + 40) * 4 + 3], 0);
+}
+
 }  // namespace

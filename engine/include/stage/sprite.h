@@ -19,8 +19,9 @@ class Sprite : public Node {
   // forward here (default-constructible by `Maker`, without an `init` of its own that hides
   // Sprite's).
 
-  /// A sprite of the image `file` (found through the search paths); null with a log line when
-  /// the file is missing or unreadable.
+  /// A sprite of the image `file` (found through the search paths; a picture packed into a page
+  /// shows its rectangle of the page, at the picture's size); null with a log line when the
+  /// file is missing or unreadable.
   template <class T = Sprite>
   static T* create(const std::string& file) {
     return createWithSpriteFrame<T>(frameOfImage(file));

@@ -15,12 +15,9 @@ namespace stage {
 Sprite* Sprite::create() { return make<Sprite>(); }
 
 SpriteFrame* Sprite::frameOfImage(const std::string& file) {
-  Texture* texture = TextureCache::getInstance()->addImage(file);
-  if (!texture) {
-    log("Sprite: cannot load image %s", file.c_str());
-    return nullptr;
-  }
-  return SpriteFrame::createWithTexture(texture, file);
+  SpriteFrame* frame = TextureCache::getInstance()->imageFrame(file);
+  if (!frame) log("Sprite: cannot load image %s", file.c_str());
+  return frame;
 }
 
 SpriteFrame* Sprite::frameNamed(const std::string& name) {
