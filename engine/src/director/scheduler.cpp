@@ -35,8 +35,8 @@ void Scheduler::unscheduleUpdate(Node* target) {
 
 void Scheduler::schedule(Callback callback, Node* target, const std::string& key, float interval, unsigned repeat,
                          float delay, bool paused) {
-  if (!target || !callback) {
-    STAGE_ASSERT(false, "schedule needs a target and a callback");
+  if (!callback) {
+    STAGE_ASSERT(false, "schedule needs a callback");
     return;
   }
   // Replacing a timer kills the old entry: it may be the one whose callback is running now.
@@ -158,7 +158,7 @@ void Scheduler::fire(std::size_t index, float dt) {
     }
     // The callback may append timers or replace this one (which only marks it dead): the
     // deque keeps this entry where it is until the update ends.
-    const RefPtr<Node> target(timer.target);
+    const RefPtr<Node> target(timer.target);  // null for a timer of no node
     timer.callback(reported);
     if (last || timer.interval <= 0) return;  // per-frame timers fire once a frame
   }
