@@ -19,6 +19,7 @@
 
 #include "GloopJson.h"
 #include "GloopUser.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
 #include "test_support/temp_dir.h"
@@ -88,6 +89,7 @@ inline Json::Value fieldsOf(const GloopUser& user) {
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    stage::resetEngine();
     stage::FileUtils::getInstance()->setWritablePath(dir_);
     previousSink_ = stage::setLogSink([this](stage::LogLevel level, const std::string&, const std::string& line) {
       lines_.push_back(line);
@@ -97,6 +99,7 @@ class ProfileTest : public ::testing::Test {
 
   void TearDown() override {
     stage::setLogSink(previousSink_);
+    stage::resetEngine();
   }
 
   std::string path() const { return dir_ + "/user.json"; }
