@@ -1,6 +1,6 @@
 // Walks every screen of the game offscreen with the real GLES2 renderer (Mesa llvmpipe through
 // EGL, no display) and prints the draw calls and texture switches of each: the main menu, the
-// options layer, the tutorial, the item screen (with a popup), a whole timed game with a throw at the basket
+// options layer, the tutorial, the quit confirmation, the item screen (with a popup), a whole timed game with a throw at the basket
 // whenever a ball rests, the pause panel in the middle of it, and the result summary. Every
 // frame of a screen is counted; gameplay prints its minimum, median and maximum.
 //
@@ -248,6 +248,9 @@ int main(int argc, char** argv) {
   }
   walk.tap(58, 50);
   walk.run("menu", 30);
+  stage::Director::getInstance()->getView()->handleBackKey();  // the quit confirmation
+  walk.run("quit", 60);
+  walk.tap(221, 140);  // no
   walk.tap(176, 200);  // timed mode: the item screen
   walk.run("item", 60);
   for (const float y : {240.0f, 190.0f, 140.0f}) {  // three items bought, each with its texts
