@@ -134,13 +134,6 @@ class ProfileTest : public ::testing::Test {
     return found;
   }
 
-  bool parseErrorReported() const {
-    for (const std::string& line : errors_) {
-      if (line.find("Json::Reader Parse error!") != std::string::npos) return true;
-    }
-    return false;
-  }
-
   test_support::TempDir temp_{"gloop-profile"};
   const std::string dir_ = temp_.path();
   std::vector<std::string> lines_;
