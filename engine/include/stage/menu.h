@@ -84,7 +84,10 @@ class MenuItemImage : public MenuItem {
   std::string describeImage() const override;
 
  private:
+  friend struct Maker;
   MenuItemImage() = default;
+  using Node::init;
+  bool init(Node* normal, Node* selected, Node* disabled, Callback callback);
   void replaceImage(Node*& slot, Node* image);
   void updateImages();
 
@@ -124,8 +127,10 @@ class Menu : public Layer {
   void removeChild(Node* child, bool cleanup = true) override;
 
  private:
+  friend struct Maker;
   Menu() = default;
-  bool initWithItems(const std::vector<MenuItem*>& items);
+  using Layer::init;
+  bool init(const std::vector<MenuItem*>& items);
   MenuItem* itemAt(Vec2 world) const;
   bool contains(const MenuItem* item, Vec2 world) const;
 

@@ -208,6 +208,7 @@ class Node : public Ref {
   virtual std::string describeText() const { return {}; }
 
  protected:
+  friend struct Maker;
   Node() = default;
   /// Makes room for `count` children ahead of time.
   void reserveChildren(std::size_t count) { children_.reserve(count); }
@@ -231,6 +232,9 @@ class Node : public Ref {
   mutable AffineTransform transform_;  // node-to-parent, rebuilt when a transform field changes
   mutable bool transformDirty_ = true;
   Node* parent_ = nullptr;
+  // Each child holds one reference of its parent's (taken in addChild, given back when it is
+  // detached or the parent dies). Raw pointers, so that `getChildren` is the list itself for the
+  // callers that walk it every frame.
   std::vector<Node*> children_;
 };
 

@@ -15,15 +15,28 @@ class Texture;
 /// points. Colour and opacity tint the picture; `setFlipX/Y` mirror it.
 class Sprite : public Node {
  public:
+  // The factories below make a `T`: Sprite, or a class derived from it whose own factories
+  // forward here (default-constructible by `Maker`, without an `init` of its own that hides
+  // Sprite's).
+
   /// A sprite of the image `file` (found through the search paths; a picture packed into a page
   /// shows its rectangle of the page, at the picture's size); null with a log line when the
   /// file is missing or unreadable.
-  static Sprite* create(const std::string& file);
+  template <class T = Sprite>
+  static T* create(const std::string& file) {
+    return createWithSpriteFrame<T>(frameOfImage(file));
+  }
   /// A sprite of the atlas frame `name`; when absent: the assertion "Invalid spriteFrameName: %s"
   /// and null.
-  static Sprite* createWithSpriteFrameName(const std::string& name);
+  template <class T = Sprite>
+  static T* createWithSpriteFrameName(const std::string& name) {
+    return createWithSpriteFrame<T>(frameNamed(name));
+  }
   /// A sprite showing `frame`; null for a null frame.
-  static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+  template <class T = Sprite>
+  static T* createWithSpriteFrame(SpriteFrame* frame) {
+    return frame ? make<T>(frame) : nullptr;
+  }
   /// A sprite showing all of `texture`; null for a null texture.
   static Sprite* createWithTexture(Texture* texture);
   /// A sprite showing nothing until a frame is set.
@@ -75,10 +88,17 @@ class Sprite : public Node {
   const Quad& localQuad() const;
 
  protected:
-  Sprite() = default;
-  bool initWithFrame(SpriteFrame* frame);
+  friend struct Maker;
+  Sprite();  // out of line, like the destructor: the frame's type is complete only there
+  /// An empty sprite: anchor in the middle.
+  bool init() override;
+  /// A sprite showing `frame` (false for a null frame).
+  bool init(SpriteFrame* frame);
 
  private:
+  static SpriteFrame* frameOfImage(const std::string& file);
+  static SpriteFrame* frameNamed(const std::string& name);
+
   RefPtr<SpriteFrame> frame_;  // a file's frame carries the file name
   bool flipX_ = false;
   bool flipY_ = false;
