@@ -328,7 +328,6 @@ class Animate : public ActionInterval {
   void update(float progress) override;
   Action* clone() const override;
   /// The animation played.
-  Animation* getAnimation() const { return animation_.get(); }
 
  private:
   friend struct Maker;

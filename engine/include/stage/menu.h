@@ -69,14 +69,6 @@ class MenuItemImage : public MenuItem {
   Node* getNormalImage() const { return normal_; }
   /// The selected image (null when none).
   Node* getSelectedImage() const { return selected_; }
-  /// The disabled image (null when none).
-  Node* getDisabledImage() const { return disabled_; }
-  /// Replaces the normal image by a sprite of `frame`.
-  void setNormalSpriteFrame(SpriteFrame* frame);
-  /// Replaces the selected image by a sprite of `frame`.
-  void setSelectedSpriteFrame(SpriteFrame* frame);
-  /// Replaces the disabled image by a sprite of `frame`.
-  void setDisabledSpriteFrame(SpriteFrame* frame);
 
   void selected() override;
   void unselected() override;

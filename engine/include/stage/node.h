@@ -144,8 +144,6 @@ class Node : public Ref {
   Action* runAction(Action* action);
   /// Stops every action of this node.
   void stopAllActions();
-  /// Stops `action` if it runs on this node.
-  void stopAction(Action* action);
   /// Stops the first running action with `tag`.
   void stopActionByTag(int tag);
   /// The first running action with `tag`, or null.
@@ -171,8 +169,6 @@ class Node : public Ref {
   void unschedule(const std::string& key);
   /// True while a callback is scheduled under `key`.
   bool isScheduled(const std::string& key) const;
-  /// Cancels every keyed callback of this node (the per-frame update stays).
-  void unscheduleAllCallbacks();
   /// Freezes this node's update, callbacks and actions (not its children's).
   void pauseSchedulerAndActions();
   /// Resumes what `pauseSchedulerAndActions` froze.

@@ -148,10 +148,4 @@ T* make(Args&&... args) {
   return Maker::make<T>(std::forward<Args>(args)...);
 }
 
-/// Wraps `object` in a retaining pointer.
-template <class T>
-RefPtr<T> makeRef(T* object) {
-  return RefPtr<T>(object);
-}
-
 }  // namespace stage

@@ -12,7 +12,7 @@ class SpriteFrame;
 class Texture;
 
 /// Shows a sprite frame. Anchor (0.5, 0.5); content size = the frame's untrimmed size in
-/// points. Colour and opacity tint the picture; `setFlipX/Y` mirror it.
+/// points. Colour and opacity tint the picture; `setFlipX` mirrors it.
 class Sprite : public Node {
  public:
   // The factories below make a `T`: Sprite, or a class derived from it whose own factories
@@ -62,19 +62,6 @@ class Sprite : public Node {
     flipX_ = flip;
     quadDirty_ = true;
   }
-  /// True when mirrored left-right.
-  bool isFlipX() const { return flipX_; }
-  /// Mirrors the picture top-bottom.
-  void setFlipY(bool flip) {
-    flipY_ = flip;
-    quadDirty_ = true;
-  }
-  /// True when mirrored top-bottom.
-  bool isFlipY() const { return flipY_; }
-  /// How the picture blends (alpha by default).
-  void setBlendMode(BlendMode blend) { blend_ = blend; }
-  /// How the picture blends.
-  BlendMode getBlendMode() const { return blend_; }
 
   void setContentSize(Size size) override;
   void setOpacity(uint8_t opacity) override;
@@ -101,8 +88,6 @@ class Sprite : public Node {
 
   RefPtr<SpriteFrame> frame_;  // a file's frame carries the file name
   bool flipX_ = false;
-  bool flipY_ = false;
-  BlendMode blend_ = BlendMode::Alpha;
   mutable Quad localQuad_;  // rebuilt when the frame, flips, size or tint change
   mutable bool quadDirty_ = true;
 };

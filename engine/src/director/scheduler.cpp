@@ -108,16 +108,6 @@ void Scheduler::resumeTarget(Node* target) {
   }
 }
 
-bool Scheduler::isTargetPaused(const Node* target) const {
-  for (const UpdateEntry& entry : updates_) {
-    if (entry.target == target && !entry.dead) return entry.paused;
-  }
-  for (const Timer& timer : timers_) {
-    if (timer.target == target && !timer.dead) return timer.paused;
-  }
-  return false;
-}
-
 void Scheduler::update(float dt) {
   dt *= timeScale_;
   updating_ = true;

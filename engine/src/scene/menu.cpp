@@ -102,18 +102,6 @@ void MenuItemImage::setDisabledImage(Node* image) {
   updateImages();
 }
 
-void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame) {
-  if (Sprite* sprite = Sprite::createWithSpriteFrame(frame)) setNormalImage(sprite);
-}
-
-void MenuItemImage::setSelectedSpriteFrame(SpriteFrame* frame) {
-  if (Sprite* sprite = Sprite::createWithSpriteFrame(frame)) setSelectedImage(sprite);
-}
-
-void MenuItemImage::setDisabledSpriteFrame(SpriteFrame* frame) {
-  if (Sprite* sprite = Sprite::createWithSpriteFrame(frame)) setDisabledImage(sprite);
-}
-
 void MenuItemImage::updateImages() {
   // One image shows at a time: disabled, else selected (while held), else normal. An image
   // that is missing falls back to the normal one.

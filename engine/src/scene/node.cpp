@@ -213,10 +213,6 @@ Action* Node::runAction(Action* action) {
 
 void Node::stopAllActions() { actions().removeAllActionsFromTarget(this); }
 
-void Node::stopAction(Action* action) {
-  if (action && action->getTarget() == this) actions().removeAction(action);
-}
-
 void Node::stopActionByTag(int tag) { actions().removeActionByTag(tag, this); }
 
 Action* Node::getActionByTag(int tag) const { return actions().getActionByTag(tag, this); }
@@ -240,7 +236,6 @@ void Node::unschedule(const std::string& key) { scheduler().unschedule(key, this
 
 bool Node::isScheduled(const std::string& key) const { return scheduler().isScheduled(key, this); }
 
-void Node::unscheduleAllCallbacks() { scheduler().unscheduleAllTimers(this); }
 
 void Node::pauseSchedulerAndActions() {
   scheduler().pauseTarget(this);

@@ -115,11 +115,6 @@ const Quad& Sprite::localQuad() const {
     std::swap(tc.bottomLeft, tc.bottomRight);
     std::swap(tc.topLeft, tc.topRight);
   }
-  if (flipY_) {
-    y0 = full.height - (y0 + h);
-    std::swap(tc.bottomLeft, tc.topLeft);
-    std::swap(tc.bottomRight, tc.topRight);
-  }
   const Vec2 corners[4] = {{x0, y0}, {x0 + w, y0}, {x0, y0 + h}, {x0 + w, y0 + h}};
   const Vec2 uv[4] = {tc.bottomLeft, tc.bottomRight, tc.topLeft, tc.topRight};
   for (int i = 0; i < 4; ++i) {
@@ -142,12 +137,11 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& world) {
     quad.x[i] = p.x;
     quad.y[i] = p.y;
   }
-  renderer.drawQuad(*texture, quad, blend_);
+  renderer.drawQuad(*texture, quad, BlendMode::Alpha);
 }
 
 void Sprite::describe(FieldWriter& fields) const {
   if (flipX_) fields.add("flipX", true);
-  if (flipY_) fields.add("flipY", true);
   if (getOpacity() != 255) fields.add("opacity", getOpacity());
 }
 
