@@ -10,8 +10,14 @@ final class Probe {
   }
 
   static native void startLogCapture();
+  /** The director's view: frame width and height, then the viewport x, y, width, height (pixels). */
+  static native float[] viewFrame();
   /** Lines logged since the last call, each as "tag|text". */
   static native String[] takeLog();
+  /** From now on the messages of the engine's assertions are kept for {@link #takeAssertions}. */
+  static native void watchAssertions();
+  /** The messages of the engine assertions since the last call. */
+  static native String[] takeAssertions();
 
   static native boolean isSignedInGoogle();
   static native void showFullAds(String placement);
