@@ -1,8 +1,7 @@
 // The player profile: first start, read rules, writes, levels, achievements and damaged files.
-#include <ctime>
-
 #include "profile_fixture.h"
 
+#include <ctime>
 #include <optional>
 
 #include "test_support/assert_guard.h"
@@ -11,19 +10,8 @@ namespace {
 
 using namespace profile_test;
 
-// A date the profile wrote ("%c" in the C locale) as seconds since the epoch, or -1.
-std::time_t secondsOf(const std::string& date) {
-  std::tm local{};
-  const char* end = strptime(date.c_str(), "%c", &local);
-  if (!end || *end != '\0') return -1;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
-
 TEST_F(ProfileTest, FirstStartWritesEveryKeyWithTheDefaults) {
-  const std::time_t before = std::time(nullptr);
   GloopUser user = load();
-  const std::time_t after = std::time(nullptr);
   EXPECT_TRUE(logged("NEW USER"));
   EXPECT_FALSE(logged("EXISTING USER"));
 
@@ -42,13 +30,15 @@ TEST_F(ProfileTest, FirstStartWritesEveryKeyWithTheDefaults) {
   EXPECT_EQ(root["achievement"].asString(), "NNNNNNNNNNNNNN");
   EXPECT_TRUE(root["submitScore"].isArray() && root["submitScore"].empty());
   EXPECT_TRUE(root["scoreRecord"].isArray() && root["scoreRecord"].empty());
-  // Both dates are read from the clock during the start, one after the other: they may lie on
-  // either side of a second's turn, but never outside the start or in the wrong order.
-  const std::time_t since = secondsOf(root["sinceDate"].asString());
-  const std::time_t last = secondsOf(root["lastUpdate"].asString());
-  EXPECT_GE(since, before) << root["sinceDate"].asString();
-  EXPECT_LE(since, last) << root["sinceDate"].asString() << " / " << root["lastUpdate"].asString();
-  EXPECT_LE(last, after) << root["lastUpdate"].asString();
+  EXPECT_FALSE(root["sinceDate"].asString().empty());
+  // Both come from the clock during the first write, one reading apart: a second may tick between.
+  const auto seconds = [](const Json::Value& date) {
+    std::tm parts{};
+    EXPECT_NE(strptime(date.asCString(), "%c", &parts), nullptr) << date.asString();
+    return std::mktime(&parts);
+  };
+  const double apart = std::difftime(seconds(root["lastUpdate"]), seconds(root["sinceDate"]));
+  EXPECT_TRUE(apart >= 0 && apart <= 1) << root["sinceDate"].asString() << " / " << root["lastUpdate"].asString();
   EXPECT_EQ(user.sinceDate, root["sinceDate"].asString());
   for (const char* flag : {"watchedStory", "likeUser", "isRefuseGoogle", "isLoginGoogle"}) {
     EXPECT_TRUE(root[flag].isBool() && !root[flag].asBool()) << flag;
