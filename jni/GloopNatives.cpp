@@ -6,15 +6,22 @@
 #include "gloop/host_natives.h"
 #include "gloop/settings.h"
 #include "stage/jni_support.h"
+#if GLOOP_ANDROID_SERVICES
+#include "stage/android_platform.h"
+#endif
 
 namespace {
 constexpr const char* kTag = "GloopJni";
+// The tag of the engine's own log lines on Android.
+constexpr const char* kEngineLogTag = "Gloop";
 }  // namespace
 
 extern "C" {
 
 /// Hands the Java VM to the engine and remembers the application's class loader, so that the
-/// host class can be found from any thread. The host calls it when it loads the library.
+/// host class can be found from any thread; on Android also installs the platform's services
+/// (log, locale, assets, audio, HTTP) from the engine's Java runtime. The host calls it when it
+/// loads the library.
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
   stage::JniSupport::setJavaVM(vm);
   JNIEnv* env = stage::JniSupport::getEnv();
@@ -22,6 +29,9 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     stage::jniLog(kTag, "JNI_OnLoad: host class %s not found; classes are looked up by FindClass",
                   gloop::settings::kHostClass);
   }
+#if GLOOP_ANDROID_SERVICES
+  if (env) stage::installAndroidServices(env, {gloop::settings::kStageJavaPackage, kEngineLogTag});
+#endif
   return JNI_VERSION_1_4;
 }
 
