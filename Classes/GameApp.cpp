@@ -4,12 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "GloopCommon.h"
 #include "GloopHost.h"
+#include "GloopLanguage.h"
 #include "GloopMenu.h"
 #include "GloopUser.h"
 #include "stage/audio.h"
 #include "stage/director.h"
 #include "stage/file_utils.h"
+#include "stage/font.h"
+#include "stage/glyph_atlas.h"
 #include "stage/log.h"
 #include "stage/notification_center.h"
 #include "stage/sprite_frame_cache.h"
@@ -29,6 +33,11 @@ constexpr ResourceRecord kSmallArtwork{{480, 320}, "image"};
 constexpr ResourceRecord kLargeArtwork{{960, 640}, "imagehd"};
 
 constexpr const char* kAtlases[] = {"game/images.plist", "item/item.plist", "game/number.plist"};
+
+// Every size, in points, that a screen shows text at (popups, item rows, menu captions, panels).
+constexpr int kLabelSizes[] = {13, 14, 15, 16, 18, 20, 28, 32};
+// What the screens show besides the text table: counters, prices, the "X" of the item rows.
+constexpr const char* kNumberCharacters = "0123456789X:+-%/.";
 
 }  // namespace
 
@@ -103,6 +112,15 @@ void GameApp::loadAtlases() {
   for (const char* atlas : kAtlases) stage::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(atlas);
 }
 
+void GameApp::prewarmGlyphs() {
+  const std::string texts = kNumberCharacters + GloopLanguage::sharedLanguage()->allTexts();
+  const float scale = Director::getInstance()->getContentScaleFactor();
+  for (int size : kLabelSizes) {
+    std::shared_ptr<stage::Font> font = stage::FontCache::getInstance()->get(GloopCommon::kFont, float(size) * scale);
+    if (font) stage::GlyphAtlas::getInstance()->prewarm(*font, texts);
+  }
+}
+
 bool GameApp::applicationDidFinishLaunching() {
   Director* director = Director::getInstance();
   configureDisplay(director->getView());
@@ -112,6 +130,7 @@ bool GameApp::applicationDidFinishLaunching() {
   AudioEngine::getInstance()->setEffectsVolume(user->sfx);
 
   loadAtlases();
+  prewarmGlyphs();
 
   director->runWithScene(GloopMenu::scene());
   showFullAds("gamestart");

@@ -45,6 +45,10 @@ class GameApp : public stage::Application {
   /// "item/item.plist", "game/number.plist".
   static void loadAtlases();
 
+  /// Packs the glyphs of the digits and of every text of the text table at every size a screen
+  /// shows text at, so that no screen rasterises a glyph on its first frame.
+  static void prewarmGlyphs();
+
   /// Design width of every screen, in points.
   static constexpr float kDesignWidth = 512;
   /// Design height of every screen, in points.

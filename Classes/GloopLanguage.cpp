@@ -91,6 +91,15 @@ std::string GloopLanguage::getText(const std::string& key) const {
   return text && text->isString() ? text->asString() : std::string();
 }
 
+std::string GloopLanguage::allTexts() const {
+  std::string all;
+  if (!table_.isObject()) return all;
+  for (const Json::Value& text : table_) {
+    if (text.isString()) all += text.asString();
+  }
+  return all;
+}
+
 std::string GloopLanguage::getFullPath(const char* name) const {
   return stage::FileUtils::getInstance()->fullPathForFilename(name);
 }

@@ -31,6 +31,9 @@ class GloopLanguage {
   /// The table's text for `key`; "" when the table lacks the key or holds no text under it.
   std::string getText(const std::string& key) const;
 
+  /// Every text of the table, one after another ("" before it is loaded).
+  std::string allTexts() const;
+
   /// Full path of the resource `name` through the engine's search paths ("" when absent).
   std::string getFullPath(const char* name) const;
 

@@ -2,7 +2,9 @@
 
 #include "stage/director.h"
 #include "stage/frame_capture.h"
+#include "stage/glyph_atlas.h"
 #include "stage/log.h"
+#include "stage/texture_cache.h"
 #include "stage/view.h"
 
 namespace gloop {
@@ -58,6 +60,25 @@ std::string OffscreenRendering::screenshot(const std::string& path) {
   return {};
 }
 
+namespace {
+
+// What textures hold right now: on the device (the renderer's; nothing with the null renderer)
+// and in memory (pixels kept by textures made from memory: the glyph pages).
+Json::Value textureFigures() {
+  const stage::TextureMemory device = stage::Director::getInstance()->getRenderer()->residentTextures();
+  size_t cpuBytes = stage::TextureCache::getInstance()->cpuBytes();
+  stage::GlyphAtlas* glyphs = stage::GlyphAtlas::getInstance();
+  for (int page = 0; page < glyphs->pageCount(); ++page) cpuBytes += glyphs->pageTexture(page)->cpuBytes();
+  Json::Value figures(Json::objectValue);
+  figures["onDevice"] = device.textures;
+  figures["deviceBytes"] = Json::UInt64(device.deviceBytes);
+  figures["cpuBytes"] = Json::UInt64(cpuBytes);
+  figures["glyphPages"] = glyphs->pageCount();
+  return figures;
+}
+
+}  // namespace
+
 void installRenderHooks(OffscreenRendering* rendering) {
   stage::DumpSections::add("render", [] {
     const stage::DrawStats& stats = stage::Director::getInstance()->getRenderer()->lastFrameStats();
@@ -65,6 +86,7 @@ void installRenderHooks(OffscreenRendering* rendering) {
     section["drawCalls"] = stats.drawCalls;
     section["quads"] = stats.quads;
     section["textureSwitches"] = stats.textureSwitches;
+    section["textures"] = textureFigures();
     return section;
   });
   stage::RunnerCommands::add("screenshot", [rendering](const Json::Value& line) -> std::string {

@@ -6,78 +6,22 @@
 // costs).
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <string>
-
-#include "GameApp.h"
 #include "GloopBall.h"
 #include "GloopBasket.h"
 #include "GloopScene.h"
-#include "GloopUser.h"
-#include "gloop/settings.h"
-#include "stage/audio.h"
 #include "stage/director.h"
-#include "stage/file_utils.h"
-#include "stage/log.h"
 #include "stage/random.h"
 #include "stage/scene.h"
 #include "stage/view.h"
 
 #include "allocation_counter.h"
+#include "bench_engine.h"
 
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
 constexpr int kMaxFrames = 7000;
-
-// Sound that goes nowhere: the bench measures the game, not a recorder.
-class SilentAudio : public stage::AudioBackend {
- public:
-  void playMusic(const stage::AudioFile&, bool) override {}
-  void stopMusic() override {}
-  void pauseMusic() override {}
-  void resumeMusic() override {}
-  void setMusicVolume(float) override {}
-  bool isMusicPlaying() const override { return false; }
-  void preloadMusic(const stage::AudioFile&) override {}
-  unsigned playEffect(const stage::AudioFile&) override { return 0; }
-  void stopEffect(unsigned) override {}
-  void pauseAllEffects() override {}
-  void resumeAllEffects() override {}
-  void stopAllEffects() override {}
-  void setEffectsVolume(float) override {}
-  void preloadEffect(const stage::AudioFile&) override {}
-};
-
-// The engine as the launch leaves it, with a throwaway writable directory and a quiet log.
-void setUpEngine() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  char pattern[] = "/tmp/gloop-bench-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  const std::string writable = std::string(dir != nullptr ? dir : "/tmp") + "/";
-  setenv("GLOOP_WRITABLE", writable.c_str(), 1);
-  const char* resources = std::getenv("GLOOP_RESOURCES");
-  stage::FileUtils* files = stage::FileUtils::getInstance();
-  files->setWritablePath(writable);
-  files->setResourceRoot(resources != nullptr && *resources != '\0' ? resources : gloop::settings::kResourcesDir);
-  stage::setLogSink([](stage::LogLevel level, const std::string&, const std::string& line) {
-    if (level == stage::LogLevel::Error) std::fprintf(stderr, "%s\n", line.c_str());
-  });
-  stage::AudioEngine::getInstance()->setBackend(std::make_unique<SilentAudio>());
-  stage::View* view = stage::View::create();
-  view->setFrameSize(1280, 720);
-  GameApp::configureDisplay(view);
-  GameApp::loadAtlases();
-  GloopUser::sharedUser();
-}
 
 void finger(void (stage::View::*phase)(std::size_t, const int*, const float*, const float*), stage::Vec2 at) {
   stage::View* view = stage::Director::getInstance()->getView();
@@ -144,7 +88,7 @@ GameResult playOneGame(benchmark::State& state) {
 }
 
 void BM_WholeTimedGame(benchmark::State& state) {
-  setUpEngine();
+  bench::setUpEngine();
   GameResult last;
   for (auto _ : state) last = playOneGame(state);
   state.counters["frames"] = last.frames;

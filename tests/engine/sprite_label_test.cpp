@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "stage/font.h"
+#include "stage/glyph_atlas.h"
 #include "stage/label.h"
 #include "stage/null_renderer.h"
 #include "stage/sprite.h"
@@ -92,6 +93,26 @@ TEST_F(LabelTest, DrawsOneQuadPerVisibleGlyph) {
   label->setVisible(false);
   tick();
   EXPECT_EQ(renderer.lastFrameStats().quads, 0);
+  director()->setRenderer(nullptr);
+}
+
+TEST_F(LabelTest, GlyphsArePackedWhenTheTextIsSetAndAgainAfterTheAtlasIsCleared) {
+  NullRenderer renderer;
+  director()->setRenderer(&renderer);
+  GlyphAtlas* atlas = GlyphAtlas::getInstance();
+  atlas->clear();
+  Label* label = Label::create("Go", kFont, 24);
+  EXPECT_EQ(atlas->glyphCount(), 2u);  // before any frame
+  label->setString("Go on");
+  EXPECT_EQ(atlas->glyphCount(), 4u);  // 'n' and the space
+  scene()->addChild(label);
+  tick();
+  EXPECT_EQ(renderer.lastFrameStats().quads, 4);
+  // A fresh engine clears the atlas under a living label: it packs its text again.
+  atlas->clear();
+  tick();
+  EXPECT_EQ(renderer.lastFrameStats().quads, 4);
+  EXPECT_EQ(atlas->glyphCount(), 4u);
   director()->setRenderer(nullptr);
 }
 

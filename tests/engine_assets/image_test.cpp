@@ -199,17 +199,14 @@ TEST_F(TextureCacheTest, LoadsOncePerFileWithTheContentScaleOfTheMoment) {
   EXPECT_FLOAT_EQ(texture->getContentSize().width, 2);
   EXPECT_FLOAT_EQ(texture->getContentSize().height, 1);
   EXPECT_EQ(texture->getPath(), dir.at("imagehd/bg.png"));
-  EXPECT_EQ(texture->pixels().size(), 4u * 2 * 4);
+  EXPECT_EQ(texture->cpuBytes(), 0u);  // only the header is read until the first draw
+  EXPECT_EQ(texture->readPixels().pixels.size(), 4u * 2 * 4);
   EXPECT_EQ(cache->addImage(dir.at("imagehd/bg.png")), texture);  // same file by full path
   EXPECT_EQ(cache->getTextureForKey("bg.png"), texture);
   EXPECT_EQ(cache->textureCount(), 1u);
 
   stage::AutoreleasePool::current().drain();  // the cache's own reference keeps it
   EXPECT_EQ(texture->referenceCount(), 1);
-
-  texture->setDeviceHandle(7);
-  cache->invalidateDeviceHandles();
-  EXPECT_EQ(texture->getDeviceHandle(), 0u);
 
   cache->removeAllTextures();
   EXPECT_EQ(cache->getTextureForKey("bg.png"), nullptr);

@@ -122,7 +122,8 @@ Rgba sampleNear(const stage::Texture& texture, stage::Vec2 corner, stage::Vec2 c
   float u = corner.x + std::copysign(0.5f / w, centre.x - corner.x);
   float v = corner.y + std::copysign(0.5f / h, centre.y - corner.y);
   int x = int(std::floor(u * w)), y = int(std::floor(v * h));
-  const uint8_t* px = &texture.pixels()[size_t(y * texture.getPixelsWide() + x) * 4];
+  const stage::Image image = texture.readPixels();
+  const uint8_t* px = &image.pixels[size_t(y * texture.getPixelsWide() + x) * 4];
   return {px[0], px[1], px[2], px[3]};
 }
 

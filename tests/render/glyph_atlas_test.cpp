@@ -2,6 +2,7 @@
 #include "render_fixture.h"
 #include "stage/font.h"
 #include "stage/glyph_atlas.h"
+#include "stage/null_renderer.h"
 
 namespace rendertest {
 namespace {
@@ -57,8 +58,8 @@ TEST_F(GlyphAtlasTest, TextInksItsMeasuredBoxInLatinAndChinese) {
     stage::Gles2Renderer renderer;
     renderer.beginFrame(*view);
     const stage::AffineTransform at = stage::AffineTransform::identity().translated(100, 120);
-    const int quads = stage::GlyphAtlas::getInstance()->drawText(renderer, *font, layout, at, {255, 255, 255, 255},
-                                                                 c.pixelsPerPoint);
+    stage::GlyphAtlas* atlas = stage::GlyphAtlas::getInstance();
+    const int quads = atlas->drawText(renderer, atlas->pack(*font, layout, c.pixelsPerPoint), at, {255, 255, 255, 255});
     renderer.endFrame();
     EXPECT_GT(quads, 3);
     EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1);
@@ -73,24 +74,23 @@ TEST_F(GlyphAtlasTest, TextsOfAScreenShareOneDrawCallAndGlyphsArePackedOnce) {
   stage::GlyphAtlas* atlas = stage::GlyphAtlas::getInstance();
   auto small = stage::Font::load(kFont, 16);
   ASSERT_NE(small, nullptr);
+  const auto pack = [&](const stage::Font& font, const char* text) { return atlas->pack(font, font.layout(text), 1); };
+  const stage::GlyphAtlas::PackedText texts[] = {pack(*font_, "Time 90"), pack(*small, "Best 120"),
+                                                 pack(*font_, "Time 89")};
+  const stage::Color4B colors[] = {{255, 255, 0, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}};
+  const float ys[] = {250, 200, 100};
   stage::Gles2Renderer renderer;
+  // Packed before the first frame: every frame, the first included, is one call on one page.
   for (int frame = 0; frame < 2; ++frame) {
     renderer.beginFrame(*view);
-    atlas->drawText(renderer, *font_, font_->layout("Time 90"), stage::AffineTransform::identity().translated(10, 250),
-                    {255, 255, 0, 255}, 1);
-    atlas->drawText(renderer, *small, small->layout("Best 120"), stage::AffineTransform::identity().translated(10, 200),
-                    {255, 255, 255, 255}, 1);
-    atlas->drawText(renderer, *font_, font_->layout("Time 89"), stage::AffineTransform::identity().translated(10, 100),
-                    {255, 255, 255, 255}, 1);
-    renderer.endFrame();
-    // The first frame packs glyphs as they come, so a later text may meet a newer page
-    // texture; from the second frame on the page is settled and the screen is one call.
-    if (frame == 1) {
-      EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1);
+    for (int i = 0; i < 3; ++i) {
+      atlas->drawText(renderer, texts[i], stage::AffineTransform::identity().translated(10, ys[i]), colors[i]);
     }
+    renderer.endFrame();
+    EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1);
   }
   const size_t packed = atlas->glyphCount();
-  atlas->drawText(renderer, *font_, font_->layout("Time 98"), stage::AffineTransform::identity(), {}, 1);
+  pack(*font_, "Time 98");
   EXPECT_EQ(atlas->glyphCount(), packed);  // nothing new: same characters, same font
   EXPECT_EQ(atlas->pageCount(), 1);
   // Yellow tint reaches the pixels of the first text.
@@ -103,6 +103,60 @@ TEST_F(GlyphAtlasTest, TextsOfAScreenShareOneDrawCallAndGlyphsArePackedOnce) {
     }
   }
   EXPECT_GT(yellow, 20);
+}
+
+TEST_F(GlyphAtlasTest, NewGlyphsLandOnTheUploadedPageInPlace) {
+  // A text drawn, then a second text with new characters packed onto the same page: the page
+  // stays one texture with one GL name, and both texts ink their boxes.
+  auto view = viewFor(512, 320);
+  stage::GlyphAtlas* atlas = stage::GlyphAtlas::getInstance();
+  stage::Gles2Renderer renderer;
+  const stage::GlyphAtlas::PackedText first = atlas->pack(*font_, font_->layout("AB"), 1);
+  const stage::AffineTransform at1 = stage::AffineTransform::identity().translated(20, 200);
+  renderer.beginFrame(*view);
+  atlas->drawText(renderer, first, at1, {255, 255, 255, 255});
+  renderer.endFrame();
+  stage::Texture* page = atlas->pageTexture(0);
+  ASSERT_NE(page, nullptr);
+  const uint32_t name = renderer.deviceHandle(*page);
+  ASSERT_NE(name, 0u);
+
+  const stage::TextLayout layout = font_->layout("xyz");
+  const stage::GlyphAtlas::PackedText second = atlas->pack(*font_, layout, 1);
+  EXPECT_EQ(atlas->pageCount(), 1);
+  EXPECT_EQ(atlas->pageTexture(0), page);
+  const stage::AffineTransform at2 = stage::AffineTransform::identity().translated(20, 60);
+  renderer.beginFrame(*view);
+  atlas->drawText(renderer, first, at1, {255, 255, 255, 255});
+  atlas->drawText(renderer, second, at2, {255, 255, 255, 255});
+  renderer.endFrame();
+  EXPECT_EQ(renderer.deviceHandle(*page), name);
+  EXPECT_EQ(renderer.uploadedTextureCount(), 1u);
+  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1);
+  const stage::FrameImage image = renderer.captureFrame();
+  EXPECT_GT(ink(image, 20, 60, layout.size.width, layout.size.height).first, 50);  // the new glyphs reached the device
+  EXPECT_GT(ink(image, 20, 200, font_->measure("AB").width, font_->measure("AB").height).first, 50);
+}
+
+TEST_F(GlyphAtlasTest, AClearedAtlasLeavesPackedTextsStale) {
+  stage::GlyphAtlas* atlas = stage::GlyphAtlas::getInstance();
+  const stage::GlyphAtlas::PackedText text = atlas->pack(*font_, font_->layout("Hi"), 1);
+  EXPECT_TRUE(atlas->isCurrent(text));
+  EXPECT_EQ(text.pieces.size(), 2u);
+  atlas->clear();
+  EXPECT_FALSE(atlas->isCurrent(text));
+  stage::NullRenderer renderer;
+  EXPECT_EQ(atlas->drawText(renderer, text, stage::AffineTransform::identity(), {}), 0);  // no page behind it
+  EXPECT_FALSE(atlas->isCurrent(stage::GlyphAtlas::PackedText{}));
+}
+
+TEST_F(GlyphAtlasTest, PrewarmPacksEveryCharacterOnce) {
+  stage::GlyphAtlas* atlas = stage::GlyphAtlas::getInstance();
+  EXPECT_EQ(atlas->prewarm(*font_, "0123456789\n0123"), 10u);  // line breaks are not glyphs
+  EXPECT_EQ(atlas->prewarm(*font_, "9876"), 0u);
+  const size_t packed = atlas->glyphCount();
+  atlas->pack(*font_, font_->layout("2048"), 1);
+  EXPECT_EQ(atlas->glyphCount(), packed);
 }
 
 TEST_F(GlyphAtlasTest, ManyGlyphsSpillOntoNewPagesWithoutOverlap) {

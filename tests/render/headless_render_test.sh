@@ -30,11 +30,16 @@ grep -q 'line 5: screenshot: cannot write' "$work/err" || fail "an unwritable sc
 [ ! -e "$work/early.png" ] || fail "a screenshot was written before any frame"
 [ -s "$work/shot.png" ] || fail "no screenshot written"
 [ "$(png_size "$work/shot.png")" = 800x480 ] || fail "screenshot is $(png_size "$work/shot.png"), want 800x480"
-grep -qE '"render":\{"drawCalls":[0-9]+,"quads":[0-9]+,"textureSwitches":[0-9]+\}' "$work/out" ||
+grep -qE '"render":\{"drawCalls":[0-9]+,"quads":[0-9]+,"textureSwitches":[0-9]+,"textures":\{"cpuBytes":[0-9]+,"deviceBytes":[0-9]+,"glyphPages":[0-9]+,"onDevice":[0-9]+\}\}' "$work/out" ||
   fail "no render section in the dump: $(head -c 300 "$work/out")"
 if [ -n "${GLOOP_RESOURCES:-}" ]; then
-  # With the game's art the first screen draws something.
+  # With the game's art the first screen draws something, and its pictures are on the device
+  # with no copy of their pixels in memory: only glyph pages (1 MiB each) keep theirs.
   grep -qE '"render":\{"drawCalls":[1-9]' "$work/out" || fail "the game's first screen drew nothing"
+  grep -qE '"deviceBytes":[1-9][0-9]*' "$work/out" || fail "nothing resident on the device"
+  pages=$(grep -oE '"glyphPages":[0-9]+' "$work/out" | cut -d: -f2)
+  grep -qE "\"cpuBytes\":$((pages * 1048576))," "$work/out" ||
+    fail "textures keep pixels in memory beyond the glyph pages: $(grep -oE '"textures":\{[^}]*\}' "$work/out")"
 fi
 
 rc=0

@@ -1,10 +1,14 @@
 // The GLES2 renderer on its own: quads in, pixels and statistics out.
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <unistd.h>
 
 #include "render_fixture.h"
 #include "stage/autorelease_pool.h"
+#include "stage/log.h"
 #include "stage/null_renderer.h"
+#include "stage/texture_cache.h"
 
 namespace rendertest {
 namespace {
@@ -205,37 +209,101 @@ TEST_F(Gles2RendererTest, TexturesComeBackAfterTheContextIsLost) {
   renderer.drawQuad(*red, rectQuad(0, 0, 512, 320), BlendMode::Alpha);
   renderer.endFrame();
   ASSERT_TRUE(pixelNear(renderer.captureFrame(), 256, 160, {255, 0, 0}));
-  ASSERT_NE(red->getDeviceHandle(), 0u);
+  ASSERT_NE(renderer.deviceHandle(*red), 0u);
 
   // The surface is recreated: every GL object of the old context is gone.
   std::string error;
   ASSERT_TRUE(context_->recreate(&error)) << error;
   renderer.invalidateDeviceObjects();
-  EXPECT_EQ(red->getDeviceHandle(), 0u);
+  EXPECT_EQ(renderer.deviceHandle(*red), 0u);
   auto view2 = viewFor(512, 320);
   renderer.beginFrame(*view2);
   renderer.drawQuad(*red, rectQuad(0, 0, 512, 320), BlendMode::Alpha);
   renderer.endFrame();
-  EXPECT_NE(red->getDeviceHandle(), 0u);
+  EXPECT_NE(renderer.deviceHandle(*red), 0u);
   EXPECT_TRUE(pixelNear(renderer.captureFrame(), 256, 160, {255, 0, 0}));
 }
 
-TEST_F(Gles2RendererTest, TextureChangedByItsHolderIsUploadedAgain) {
+TEST_F(Gles2RendererTest, AFileBackedTextureIsDecodedOnFirstDrawAndAgainAfterALostContext) {
+  // A picture on disk, loaded through the cache: nothing is decoded until it is drawn, nothing
+  // of its pixels stays in memory after the upload, and a lost context decodes the file again.
+  char dir[] = "/tmp/render_test_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/green.png";
+  stage::FrameImage green;
+  green.width = 8;
+  green.height = 8;
+  green.rgba.assign(8 * 8 * 4, 0);
+  for (size_t i = 0; i < green.rgba.size(); i += 4) green.rgba[i + 1] = green.rgba[i + 3] = 255;
+  std::string error;
+  ASSERT_TRUE(stage::writePng(file, green, &error)) << error;
+  stage::RefPtr<stage::Texture> texture(stage::TextureCache::getInstance()->addImage(file));
+  ASSERT_NE(texture, nullptr);
+  EXPECT_TRUE(texture->isFileBacked());
+  EXPECT_EQ(texture->cpuBytes(), 0u);
+  EXPECT_EQ(texture->getPixelsWide(), 8);
+
+  auto view = viewFor(512, 320);
+  stage::Gles2Renderer renderer;
+  const auto drawn = [&] {
+    renderer.beginFrame(*view);
+    renderer.drawQuad(*texture, rectQuad(0, 0, 512, 320), BlendMode::Alpha);
+    renderer.endFrame();
+    return pixelNear(renderer.captureFrame(), 256, 160, {0, 255, 0});
+  };
+  EXPECT_TRUE(drawn());
+  const stage::TextureMemory resident = renderer.residentTextures();
+  EXPECT_EQ(resident.textures, 1);
+  EXPECT_EQ(resident.deviceBytes, 8u * 8 * 4);
+  EXPECT_EQ(resident.cpuBytes, 0u);
+
+  ASSERT_TRUE(context_->recreate(&error)) << error;
+  renderer.invalidateDeviceObjects();
+  EXPECT_TRUE(drawn());
+
+  // The file is gone by the next loss: one error line, and the texture draws transparent.
+  std::vector<std::string> lines;
+  stage::LogSink previous = stage::setLogSink(
+      [&lines](stage::LogLevel, const std::string&, const std::string& line) { lines.push_back(line); });
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(context_->recreate(&error)) << error;
+  renderer.invalidateDeviceObjects();
+  EXPECT_FALSE(drawn());
+  EXPECT_TRUE(pixelNear(renderer.captureFrame(), 256, 160, {0, 0, 0}));
+  stage::setLogSink(previous);
+  // The file reader says why; the renderer says which texture and what it does instead.
+  const auto uploadLines = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("cannot upload texture") != std::string::npos && line.find("green.png") != std::string::npos;
+  });
+  EXPECT_EQ(uploadLines, 1);
+  stage::TextureCache::getInstance()->removeAllTextures();
+}
+
+TEST_F(Gles2RendererTest, PixelsChangedByTheHolderReachTheDeviceUnderTheSameName) {
   auto view = viewFor(512, 320);
   auto tex = solidTexture({255, 0, 0, 255});
   stage::Gles2Renderer renderer;
-  renderer.beginFrame(*view);
-  renderer.drawQuad(*tex, rectQuad(0, 0, 512, 320), BlendMode::Alpha);
-  renderer.endFrame();
-  // A holder that forgets the handle (the texture cache after a context loss does) gets a fresh
-  // upload, and the renderer does not keep two names for one texture.
-  tex->invalidateDeviceHandle();
-  renderer.beginFrame(*view);
-  renderer.drawQuad(*tex, rectQuad(0, 0, 512, 320), BlendMode::Alpha);
-  renderer.endFrame();
-  EXPECT_NE(tex->getDeviceHandle(), 0u);
+  const auto frame = [&] {
+    renderer.beginFrame(*view);
+    renderer.drawQuad(*tex, rectQuad(0, 0, 512, 320), BlendMode::Alpha);
+    renderer.endFrame();
+    return renderer.captureFrame();
+  };
+  frame();
+  const uint32_t name = renderer.deviceHandle(*tex);
+  ASSERT_NE(name, 0u);
+  // The holder paints the right half blue: the renderer sends that part and keeps its name.
+  const int w = tex->getPixelsWide(), h = tex->getPixelsHigh();
+  const stage::PixelRect right{w / 2, 0, w - w / 2, h};
+  std::vector<uint8_t> blue(size_t(right.width) * right.height * 4, 0);
+  for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+  tex->updatePixels(right, blue.data());
+  const stage::FrameImage image = frame();
+  EXPECT_EQ(renderer.deviceHandle(*tex), name);
   EXPECT_EQ(renderer.uploadedTextureCount(), 1u);
-  EXPECT_TRUE(pixelNear(renderer.captureFrame(), 256, 160, {255, 0, 0}));
+  EXPECT_TRUE(pixelNear(image, 100, 160, {255, 0, 0}));
+  EXPECT_TRUE(pixelNear(image, 412, 160, {0, 0, 255}));
+  EXPECT_EQ(renderer.residentTextures().cpuBytes, tex->cpuBytes());  // made from memory: it keeps its copy
 }
 
 TEST_F(Gles2RendererTest, TexturesNobodyHoldsAreFreed) {
@@ -257,7 +325,7 @@ TEST_F(Gles2RendererTest, TexturesNobodyHoldsAreFreed) {
     renderer.endFrame();
   }
   EXPECT_EQ(renderer.uploadedTextureCount(), 1u);
-  EXPECT_NE(kept->getDeviceHandle(), 0u);
+  EXPECT_NE(renderer.deviceHandle(*kept), 0u);
 }
 
 TEST_F(Gles2RendererTest, ScreenshotIsAPngOfTheFrameSize) {

@@ -172,9 +172,8 @@ TEST_F(SceneRenderTest, LabelsOfAScreenBatchIntoOneDrawCall) {
     label->setPosition(256, float(60 + i * 100));
     scene->addChild(label);
   }
+  // Glyphs are packed when a label's text is set: the first frame is already one call.
   drawOneFrame(scene);
-  // Glyphs are packed during the first frame; once they are, the screen's text is one call.
-  stage::Director::getInstance()->mainLoop(1.0f / 60);
   EXPECT_EQ(renderer_.lastFrameStats().drawCalls, 1);
   EXPECT_EQ(renderer_.lastFrameStats().quads, 8 + 6 + 5);  // one a visible glyph, none for spaces
 }

@@ -83,8 +83,8 @@ class Director {
   bool isDepthTest() const { return depthTest_; }
   /// Puts the graphics settings back to their defaults (after the context was recreated).
   void setDefaultValues();
-  /// The graphics context was lost with everything on the device: the renderer's objects and
-  /// every texture's device handle are forgotten, and made again on their next use.
+  /// The graphics context was lost with everything on the device: the renderer forgets its
+  /// objects and every texture's, and makes them again (textures from their files).
   void invalidateDeviceObjects();
   /// The start of a platform with no game installed: a view of `frameWidth` x `frameHeight`
   /// pixels (design size = frame size) and an empty scene.

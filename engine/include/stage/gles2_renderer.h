@@ -6,11 +6,14 @@
 /// run of labels on one glyph atlas costs one call. The frame is cleared whole (the letterbox
 /// borders stay black) and the design area is drawn into the view's viewport.
 ///
-/// Textures are uploaded on first use, with their straight-alpha pixels premultiplied on the
-/// way, which keeps filtered edges free of dark fringes; the result is the straight-alpha
-/// blending the interface describes. The renderer keeps a reference to every texture
-/// it uploaded, frees the GL texture once it holds the last reference, and uploads them all
-/// again after `invalidateDeviceObjects` (the context was lost with its surface).
+/// Textures are uploaded on first use (a file-backed one is decoded then, and nothing of its
+/// pixels stays in memory), with their straight-alpha pixels premultiplied on the way, which
+/// keeps filtered edges free of dark fringes; the result is the straight-alpha blending the
+/// interface describes. A texture whose holder changed some of its pixels gets just the changed
+/// rectangle sent (glTexSubImage2D). The renderer is the one owner of the GL names: it keeps a
+/// reference to every texture it uploaded, frees the GL texture once it holds the last
+/// reference, and uploads them all again after `invalidateDeviceObjects` (the context was lost
+/// with its surface).
 /// Needs a current GLES2 context in every call; game thread only.
 #pragma once
 
@@ -57,6 +60,11 @@ public:
   long framesDrawn() const { return frames_; }
   /// GL textures currently alive for this renderer.
   size_t uploadedTextureCount() const { return textures_.size(); }
+  /// The GL texture name of `texture`; 0 when it is not on the device (never drawn, or its
+  /// context was lost since).
+  uint32_t deviceHandle(const Texture& texture) const;
+  /// Textures on the device and their bytes there and in memory.
+  TextureMemory residentTextures() const override;
 
 private:
   struct Vertex {
@@ -66,7 +74,11 @@ private:
   struct Uploaded {
     RefPtr<Texture> texture;  // keeps the name valid while a batch refers to it
     uint32_t name = 0;
+    uint64_t revision = 0;    // the texture's revision the device holds
+    size_t deviceBytes = 0;
   };
+  // Bytes of premultiplied pixels kept between uploads (a glyph's worth, not a picture's).
+  static constexpr size_t kKeptScratchBytes = 256 * 1024;
 
   // One linked program: the tinted one multiplies texels by the vertex colour, the plain one
   // shows texels as they are (most sprites are untinted, and a fragment saved is fill rate).
@@ -81,6 +93,8 @@ private:
   void useProgram(bool tinted);
   uint32_t bindable(const Texture& texture);
   uint32_t upload(const Texture& texture);
+  void uploadChanges(const Texture& texture, Uploaded& entry);
+  void releaseScratch();
   void flush();
   void releaseUnused();
 
@@ -108,6 +122,7 @@ private:
   BlendMode boundBlend_ = BlendMode::Alpha;
 
   std::unordered_map<const Texture*, Uploaded> textures_;
+  std::vector<uint8_t> uploadScratch_;  // premultiplied pixels on their way to the device
   bool reuploadAll_ = false;
   long frames_ = 0;
   DrawStats current_;

@@ -24,6 +24,11 @@ struct Image {
   /// image with `error` set (naming the file); it never aborts the process.
   static Image loadPng(const std::string& name);
 
+  /// Reads the size of the PNG `name` from its header without decoding its pixels (a file is
+  /// read, a texture's pixels wait for their first draw). False, with `error` naming the file
+  /// as `loadPng` would, when the file is missing or its header is not a valid PNG's.
+  static bool readPngSize(const std::string& name, int& width, int& height, std::string& error);
+
   /// Decodes PNG bytes held in memory; `label` names the source in error texts.
   static Image decodePng(const uint8_t* data, size_t size, const std::string& label);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "stage/font.h"
+#include "stage/glyph_atlas.h"
 #include "stage/node.h"
 #include "stage/renderer.h"
 
@@ -13,7 +14,8 @@ namespace stage {
 /// One or more lines of UTF-8 text ("\n" breaks lines) in a TrueType font at a size in points.
 /// Anchor (0.5, 0.5). Content size = the laid-out text measured through FreeType: the widest
 /// line by the number of lines times the line height. Lines are centred. Glyphs come from the
-/// shared glyph atlas, so labels batch like sprites. A font that cannot be
+/// shared glyph atlas, so labels batch like sprites; they are laid out and packed when the text
+/// is set, and a frame only sends their quads. A font that cannot be
 /// loaded leaves the label empty (size zero) with one log line; the label still works as a node.
 class Label : public Node {
  public:
@@ -43,7 +45,7 @@ class Label : public Node {
   std::string fontFile_;
   float fontSize_ = 0;
   std::shared_ptr<Font> font_;  // opened at fontSize_ x content scale pixels
-  TextLayout layout_;           // in the font's pixels
+  GlyphAtlas::PackedText packed_;  // the text's quads, packed when it was set
 };
 
 }  // namespace stage

@@ -4,6 +4,8 @@
 /// design space to pixels through the view (show-all letterbox). Game thread only.
 #pragma once
 
+#include <cstddef>
+
 #include "stage/geometry.h"
 
 namespace stage {
@@ -33,6 +35,13 @@ struct DrawStats {
   int textureSwitches = 0;  ///< times the bound texture changed
 };
 
+/// Textures a renderer holds on the device.
+struct TextureMemory {
+  int textures = 0;        ///< textures on the device
+  size_t deviceBytes = 0;  ///< their pixels there (RGBA8)
+  size_t cpuBytes = 0;     ///< pixels of theirs also kept in memory (textures made from memory)
+};
+
 /// The drawing backend. `beginFrame`, any number of `drawQuad`, `endFrame`.
 class Renderer {
  public:
@@ -47,6 +56,8 @@ class Renderer {
   const DrawStats& lastFrameStats() const { return lastStats_; }
   /// The graphics context was lost: forget every device object (textures are re-uploaded).
   virtual void invalidateDeviceObjects() {}
+  /// What is on the device now (nothing, for a renderer that draws nothing).
+  virtual TextureMemory residentTextures() const { return {}; }
 
  protected:
   DrawStats lastStats_;  ///< filled by `endFrame`

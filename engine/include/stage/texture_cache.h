@@ -15,9 +15,9 @@ class TextureCache {
   /// The singleton.
   static TextureCache* getInstance();
 
-  /// The texture of the PNG `fileName` (resolved through FileUtils' search paths), loaded on
-  /// first request. The cache owns it (not autoreleased): retain it to keep it past a removal.
-  /// Missing or undecodable file: one log line and nullptr.
+  /// The texture of the PNG `fileName` (resolved through FileUtils' search paths), made on
+  /// first request from the file's header (its pixels are decoded when it is first drawn). The cache owns it (not autoreleased): retain it to keep it past a removal.
+  /// Missing file or a header that is not a PNG's: one log line and nullptr.
   Texture* addImage(const std::string& fileName);
 
   /// The cached texture for `fileName` (resource name or full path), or nullptr; never loads.
@@ -29,9 +29,6 @@ class TextureCache {
   /// Drops every texture the cache holds.
   void removeAllTextures();
 
-  /// Marks every cached texture as not uploaded (the graphics context was lost).
-  void invalidateDeviceHandles();
-
   /// Pixels per point for textures loaded from now on; the director forwards its content scale
   /// factor here. Textures already loaded keep theirs.
   void setContentScaleFactor(float factor);
@@ -40,6 +37,8 @@ class TextureCache {
 
   /// How many textures the cache holds.
   size_t textureCount() const { return textures_.size(); }
+  /// Bytes of pixels its textures keep in memory (0 while every one is file-backed).
+  size_t cpuBytes() const;
 
  private:
   TextureCache() = default;

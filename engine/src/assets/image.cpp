@@ -27,6 +27,7 @@ struct PngDecode {
   size_t size = 0;
   size_t position = 0;
   int maxSide = 0;
+  bool headerOnly = false;  // stop once the size is known
   std::vector<uint8_t>* pixels = nullptr;  // the caller's; decoded straight into, no second copy
   png_bytep* rows = nullptr;  // malloc'd row pointers into `pixels`
   png_uint_32 width = 0;
@@ -96,6 +97,10 @@ bool decode(PngDecode* state) {
   state->width = png_get_image_width(png, info);
   state->height = png_get_image_height(png, info);
   if (png_get_rowbytes(png, info) != size_t(state->width) * 4) png_error(png, "unexpected pixel layout");
+  if (state->headerOnly) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+  }
   state->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * state->height));
   if (!state->rows) png_error(png, "out of memory");
   // A throw must not cross libpng's frames, and a longjmp must not leave a catch block.
@@ -131,6 +136,34 @@ Image Image::loadPng(const std::string& name) {
   std::vector<uint8_t> bytes = files->getDataFromFile(full);
   if (bytes.empty()) return failure(full, "empty or unreadable file");
   return decodePng(bytes.data(), bytes.size(), full);
+}
+
+bool Image::readPngSize(const std::string& name, int& width, int& height, std::string& error) {
+  FileUtils* files = FileUtils::getInstance();
+  const std::string full = files->fullPathForFilename(name);
+  const std::vector<uint8_t> bytes = full.empty() ? std::vector<uint8_t>() : files->getDataFromFile(full);
+  std::string why;
+  PngDecode state;
+  if (full.empty()) {
+    why = "no such file";
+  } else if (bytes.empty()) {
+    why = "empty or unreadable file";
+  } else if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+    why = "not a PNG file";
+  } else {
+    state.data = bytes.data();
+    state.size = bytes.size();
+    state.maxSide = kMaxSide;
+    state.headerOnly = true;
+    if (!decode(&state)) why = std::string("corrupt PNG: ") + state.message;
+  }
+  if (!why.empty()) {
+    error = (full.empty() ? name : full) + ": " + why;
+    return false;
+  }
+  width = int(state.width);
+  height = int(state.height);
+  return true;
 }
 
 Image Image::decodePng(const uint8_t* data, size_t size, const std::string& label) {

@@ -19,12 +19,15 @@ Texture* TextureCache::addImage(const std::string& fileName) {
   auto found = textures_.find(full);
   if (found != textures_.end()) return found->second.get();
 
-  Image image = Image::loadPng(full);
-  if (!image.ok()) {
-    logTagged(LogLevel::Warning, "", "texture %s", image.error.c_str());
+  // Only the size now: the pixels are decoded when the texture is first drawn, so pictures the
+  // running screen never shows cost no decoding and no memory.
+  int width = 0, height = 0;
+  std::string error;
+  if (!Image::readPngSize(full, width, height, error)) {
+    logTagged(LogLevel::Warning, "", "texture %s", error.c_str());
     return nullptr;
   }
-  Texture* texture = Texture::createWithImage(std::move(image), full, contentScale_);
+  Texture* texture = Texture::createWithFile(full, width, height, contentScale_);
   textures_.emplace(full, texture);
   return texture;
 }
@@ -46,8 +49,10 @@ void TextureCache::removeTexture(Texture* texture) {
 
 void TextureCache::removeAllTextures() { textures_.clear(); }
 
-void TextureCache::invalidateDeviceHandles() {
-  for (auto& entry : textures_) entry.second->invalidateDeviceHandle();
+size_t TextureCache::cpuBytes() const {
+  size_t bytes = 0;
+  for (const auto& entry : textures_) bytes += entry.second->cpuBytes();
+  return bytes;
 }
 
 void TextureCache::setContentScaleFactor(float factor) { contentScale_ = factor > 0 ? factor : 1.0f; }

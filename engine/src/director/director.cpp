@@ -81,10 +81,7 @@ void Director::setDefaultValues() {
   projection_ = Projection::TwoD;
 }
 
-void Director::invalidateDeviceObjects() {
-  renderer_->invalidateDeviceObjects();
-  TextureCache::getInstance()->invalidateDeviceHandles();
-}
+void Director::invalidateDeviceObjects() { renderer_->invalidateDeviceObjects(); }
 
 void Director::runEmptyScene(float frameWidth, float frameHeight) {
   View* view = View::create();

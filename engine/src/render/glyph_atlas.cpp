@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "stage/log.h"
+#include "stage/utf8.h"
 
 namespace stage {
 
@@ -15,16 +16,19 @@ GlyphAtlas* GlyphAtlas::getInstance() {
 void GlyphAtlas::clear() {
   glyphs_.clear();
   pages_.clear();
+  ++generation_;
 }
 
 GlyphAtlas::Page& GlyphAtlas::newPage() {
-  auto page = std::make_unique<Page>();
-  page->image.width = kPageSize;
-  page->image.height = kPageSize;
+  Image image;
+  image.width = kPageSize;
+  image.height = kPageSize;
   // White everywhere, transparent until a glyph's coverage lands: tinting stays exact at the
   // filtered edges.
-  page->image.pixels.assign(static_cast<size_t>(kPageSize) * kPageSize * 4, 255);
-  for (size_t i = 3; i < page->image.pixels.size(); i += 4) page->image.pixels[i] = 0;
+  image.pixels.assign(static_cast<size_t>(kPageSize) * kPageSize * 4, 255);
+  for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 0;
+  auto page = std::make_unique<Page>();
+  page->texture = RefPtr<Texture>(Texture::createWithImage(std::move(image), "glyph atlas page", 1.0f));
   page->shelfX = kPadding;
   page->shelfY = kPadding;
   pages_.push_back(std::move(page));
@@ -50,8 +54,7 @@ bool GlyphAtlas::place(int width, int height, int& pageIndex, int& x, int& y) {
 }
 
 const GlyphAtlas::Glyph* GlyphAtlas::glyph(const Font& font, char32_t codepoint) {
-  // Looked up through references: every drawn glyph passes here every frame, and a copy of the
-  // font's path would cost an allocation each time.
+  // Looked up through references: a copy of the font's path would cost an allocation each time.
   const int size = static_cast<int>(std::lround(font.getPixelSize() * 64));
   auto found = glyphs_.find(std::tie(font.getPath(), size, codepoint));
   if (found != glyphs_.end()) return &found->second;
@@ -68,59 +71,56 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(const Font& font, char32_t codepoint)
                 static_cast<unsigned>(codepoint), font.getPath().c_str(), font.getPixelSize());
       return nullptr;
     }
-    Page& page = *pages_[g.page];
-    for (int row = 0; row < bitmap.height; ++row) {
-      for (int col = 0; col < bitmap.width; ++col) {
-        const size_t at = (static_cast<size_t>(g.y + row) * kPageSize + g.x + col) * 4 + 3;
-        page.image.pixels[at] = bitmap.coverage[static_cast<size_t>(row) * bitmap.width + col];
-      }
-    }
-    page.dirty = true;
+    glyphPixels_.assign(bitmap.coverage.size() * 4, 255);
+    for (size_t i = 0; i < bitmap.coverage.size(); ++i) glyphPixels_[i * 4 + 3] = bitmap.coverage[i];
+    pages_[g.page]->texture->updatePixels(PixelRect{g.x, g.y, g.width, g.height}, glyphPixels_.data());
   }
   return &glyphs_.emplace(Key{font.getPath(), size, codepoint}, g).first->second;
 }
 
 Texture* GlyphAtlas::pageTexture(int index) {
   if (index < 0 || index >= pageCount()) return nullptr;
-  Page& page = *pages_[index];
-  if (page.dirty || !page.texture) {
-    page.texture = RefPtr<Texture>(Texture::createWithImage(page.image, "glyph atlas page", 1.0f));
-    page.dirty = false;
-  }
-  return page.texture.get();
+  return pages_[index]->texture.get();
 }
 
-int GlyphAtlas::drawText(Renderer& renderer, const Font& font, const TextLayout& layout, const AffineTransform& world,
-                         Color4B color, float pixelsPerPoint, BlendMode blend) {
+GlyphAtlas::PackedText GlyphAtlas::pack(const Font& font, const TextLayout& layout, float pixelsPerPoint) {
   if (pixelsPerPoint <= 0) pixelsPerPoint = 1;
-  // Pack every glyph of the text before drawing any, so that one text never straddles two
-  // versions of a page. The list is kept between calls: every label draws every frame.
-  std::vector<const Glyph*>& glyphs = drawScratch_;
-  glyphs.clear();
-  for (const PlacedGlyph& placed : layout.glyphs) glyphs.push_back(glyph(font, placed.codepoint));
-
   const float scale = 1.0f / pixelsPerPoint;
-  const float boxWidth = layout.size.width;
-  const float boxHeight = layout.size.height;
-  int sent = 0;
-  for (size_t i = 0; i < glyphs.size(); ++i) {
-    const Glyph* g = glyphs[i];
+  PackedText text;
+  text.pieces.reserve(layout.glyphs.size());
+  for (const PlacedGlyph& placed : layout.glyphs) {
+    const Glyph* g = glyph(font, placed.codepoint);
     if (!g || g->page < 0) continue;
-    Texture* page = pageTexture(g->page);
-    if (!page) continue;
-    const PlacedGlyph& placed = layout.glyphs[i];
-    const float lineWidth = placed.line < static_cast<int>(layout.lineWidths.size()) ? layout.lineWidths[placed.line] : 0;
+    const float lineWidth =
+        placed.line < static_cast<int>(layout.lineWidths.size()) ? layout.lineWidths[placed.line] : 0;
     // Pixels, y up from the bottom of the text box.
-    const float left = (boxWidth - lineWidth) / 2 + placed.penX + g->bearingX;
-    const float baseline = boxHeight - layout.ascender - placed.line * layout.lineHeight;
+    const float left = (layout.size.width - lineWidth) / 2 + placed.penX + g->bearingX;
+    const float baseline = layout.size.height - layout.ascender - placed.line * layout.lineHeight;
     const float top = baseline + g->bearingY;
-    const float x0 = left * scale, x1 = (left + g->width) * scale;
-    const float y1 = top * scale, y0 = (top - g->height) * scale;
-    const float u0 = float(g->x) / kPageSize, u1 = float(g->x + g->width) / kPageSize;
-    const float v0 = float(g->y) / kPageSize, v1 = float(g->y + g->height) / kPageSize;
-    const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
-    const float us[4] = {u0, u1, u0, u1};
-    const float vs[4] = {v1, v1, v0, v0};
+    PackedText::Piece piece;
+    piece.page = g->page;
+    piece.x0 = left * scale;
+    piece.x1 = (left + g->width) * scale;
+    piece.y1 = top * scale;
+    piece.y0 = (top - g->height) * scale;
+    piece.u0 = float(g->x) / kPageSize;
+    piece.u1 = float(g->x + g->width) / kPageSize;
+    piece.v0 = float(g->y) / kPageSize;
+    piece.v1 = float(g->y + g->height) / kPageSize;
+    text.pieces.push_back(piece);
+  }
+  text.generation = generation_;
+  return text;
+}
+
+int GlyphAtlas::drawText(Renderer& renderer, const PackedText& text, const AffineTransform& world, Color4B color,
+                         BlendMode blend) {
+  if (!isCurrent(text)) return 0;
+  int sent = 0;
+  for (const PackedText::Piece& piece : text.pieces) {
+    const Vec2 corners[4] = {{piece.x0, piece.y0}, {piece.x1, piece.y0}, {piece.x0, piece.y1}, {piece.x1, piece.y1}};
+    const float us[4] = {piece.u0, piece.u1, piece.u0, piece.u1};
+    const float vs[4] = {piece.v1, piece.v1, piece.v0, piece.v0};
     Quad q;
     for (int c = 0; c < 4; ++c) {
       const Vec2 p = world.apply(corners[c]);
@@ -130,10 +130,18 @@ int GlyphAtlas::drawText(Renderer& renderer, const Font& font, const TextLayout&
       q.v[c] = vs[c];
     }
     q.color = color;
-    renderer.drawQuad(*page, q, blend);
+    renderer.drawQuad(*pages_[piece.page]->texture, q, blend);
     ++sent;
   }
   return sent;
+}
+
+size_t GlyphAtlas::prewarm(const Font& font, const std::string& utf8) {
+  const size_t before = glyphs_.size();
+  for (char32_t codepoint : decodeUtf8(utf8)) {
+    if (codepoint != U'\n') glyph(font, codepoint);
+  }
+  return glyphs_.size() - before;
 }
 
 }  // namespace stage

@@ -3,7 +3,6 @@
 #include <json/value.h>
 
 #include "stage/director.h"
-#include "stage/glyph_atlas.h"
 #include "stage/log.h"
 
 namespace stage {
@@ -43,16 +42,18 @@ void Label::relayout() {
     setContentSize(Size());
     return;
   }
-  layout_ = font_->layout(text_);
+  const TextLayout layout = font_->layout(text_);
   const float pixelsPerPoint = font_->getPixelSize() / fontSize_;
-  setContentSize(Size(layout_.size.width / pixelsPerPoint, layout_.size.height / pixelsPerPoint));
+  setContentSize(Size(layout.size.width / pixelsPerPoint, layout.size.height / pixelsPerPoint));
+  packed_ = GlyphAtlas::getInstance()->pack(*font_, layout, pixelsPerPoint);
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& world) {
   if (!font_ || text_.empty()) return;
+  GlyphAtlas* atlas = GlyphAtlas::getInstance();
+  if (!atlas->isCurrent(packed_)) relayout();  // the atlas was cleared since the text was set
   const Color3B c = getColor();
-  GlyphAtlas::getInstance()->drawText(renderer, *font_, layout_, world, Color4B{c.r, c.g, c.b, getOpacity()},
-                                      font_->getPixelSize() / fontSize_);
+  atlas->drawText(renderer, packed_, world, Color4B{c.r, c.g, c.b, getOpacity()});
 }
 
 void Label::describe(Json::Value& fields) const {

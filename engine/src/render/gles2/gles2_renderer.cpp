@@ -73,16 +73,20 @@ GLuint compile(GLenum kind, const char* source) {
 }
 
 // Straight alpha in, premultiplied out: what premultiplied source-over blending expects.
-std::vector<uint8_t> premultiplied(const std::vector<uint8_t>& rgba) {
-  std::vector<uint8_t> out(rgba.size());
-  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    const unsigned a = rgba[i + 3];
-    out[i + 0] = static_cast<uint8_t>((rgba[i + 0] * a + 127) / 255);
-    out[i + 1] = static_cast<uint8_t>((rgba[i + 1] * a + 127) / 255);
-    out[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
-    out[i + 3] = static_cast<uint8_t>(a);
+// `area` of the `width`-pixel-wide `rgba` goes into `out`, rows packed (GLES2 has no row length).
+void premultiply(const uint8_t* rgba, int width, const PixelRect& area, std::vector<uint8_t>& out) {
+  out.resize(size_t(area.width) * area.height * 4);
+  uint8_t* o = out.data();
+  for (int row = 0; row < area.height; ++row) {
+    const uint8_t* in = rgba + (size_t(area.y + row) * width + area.x) * 4;
+    for (int col = 0; col < area.width; ++col, in += 4, o += 4) {
+      const unsigned a = in[3];
+      o[0] = static_cast<uint8_t>((in[0] * a + 127) / 255);
+      o[1] = static_cast<uint8_t>((in[1] * a + 127) / 255);
+      o[2] = static_cast<uint8_t>((in[2] * a + 127) / 255);
+      o[3] = static_cast<uint8_t>(a);
+    }
   }
-  return out;
 }
 
 }  // namespace
@@ -93,7 +97,6 @@ Gles2Renderer::~Gles2Renderer() {
   if (eglGetCurrentContext() == EGL_NO_CONTEXT) return;
   for (auto& entry : textures_) {
     if (entry.second.name) glDeleteTextures(1, &entry.second.name);
-    entry.second.texture->invalidateDeviceHandle();
   }
   if (tinted_.name) glDeleteProgram(tinted_.name);
   if (plain_.name) glDeleteProgram(plain_.name);
@@ -172,22 +175,30 @@ void Gles2Renderer::invalidateDeviceObjects() {
   indexBuffer_ = 0;
   boundName_ = 0;
   blendSet_ = false;
-  for (auto& entry : textures_) {
-    entry.second.name = 0;
-    entry.second.texture->invalidateDeviceHandle();
-  }
+  for (auto& entry : textures_) entry.second.name = 0;
   reuploadAll_ = true;
   vertices_.clear();
   batchTexture_ = nullptr;
 }
 
 uint32_t Gles2Renderer::upload(const Texture& texture) {
-  // The interface hands textures as const; their device slot is the renderer's to fill.
-  Texture& slot = const_cast<Texture&>(texture);
   Uploaded& entry = textures_[&texture];
-  if (!entry.texture) entry.texture = RefPtr<Texture>(&slot);
-  if (entry.name) glDeleteTextures(1, &entry.name);  // the holder invalidated it: new pixels
-  const std::vector<uint8_t> pixels = premultiplied(texture.pixels());
+  // Keeping a texture alive while a batch refers to it changes nothing about it.
+  if (!entry.texture) entry.texture = RefPtr<Texture>(const_cast<Texture*>(&texture));
+  if (entry.name) glDeleteTextures(1, &entry.name);
+  // A file-backed texture is decoded here and its pixels are dropped once they are on the device.
+  const uint64_t revision = texture.revision();
+  Image image = texture.readPixels();
+  int width = image.width, height = image.height;
+  if (image.ok()) {
+    premultiply(image.pixels.data(), width, PixelRect{0, 0, width, height}, uploadScratch_);
+  } else {
+    logTagged(LogLevel::Error, "", "cannot upload texture %s: %s; it draws transparent", texture.getPath().c_str(),
+              image.error.c_str());
+    width = height = 1;
+    uploadScratch_.assign(4, 0);
+  }
+  image = Image();
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
@@ -197,26 +208,60 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture.getPixelsWide(), texture.getPixelsHigh(), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, pixels.empty() ? nullptr : pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, uploadScratch_.data());
   const GLenum error = glGetError();
   if (error != GL_NO_ERROR) {
     logTagged(LogLevel::Error, "", "cannot upload texture %s (%dx%d): GL error 0x%04x", texture.getPath().c_str(),
-              texture.getPixelsWide(), texture.getPixelsHigh(), error);
+              width, height, error);
   }
+  releaseScratch();
   entry.name = name;
-  slot.setDeviceHandle(name);
+  entry.revision = revision;
+  entry.deviceBytes = size_t(width) * height * 4;
   return name;
 }
 
-uint32_t Gles2Renderer::bindable(const Texture& texture) {
-  const uint32_t handle = texture.getDeviceHandle();
-  if (handle != 0) {
-    auto known = textures_.find(&texture);
-    if (known != textures_.end() && known->second.name == handle) return handle;
+void Gles2Renderer::uploadChanges(const Texture& texture, Uploaded& entry) {
+  const PixelRect area = texture.changedSince(entry.revision);
+  entry.revision = texture.revision();
+  if (area.empty()) return;
+  premultiply(texture.keptPixels().data(), texture.getPixelsWide(), area, uploadScratch_);
+  glBindTexture(GL_TEXTURE_2D, entry.name);
+  boundName_ = entry.name;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                  uploadScratch_.data());
+  releaseScratch();
+}
+
+void Gles2Renderer::releaseScratch() {
+  // A small buffer is kept for the glyph updates of the coming frames; a whole picture's is not.
+  if (uploadScratch_.capacity() > kKeptScratchBytes) {
+    std::vector<uint8_t>().swap(uploadScratch_);
   }
-  // Never uploaded, invalidated by its holder, or uploaded by another renderer's context.
-  return upload(texture);
+}
+
+uint32_t Gles2Renderer::bindable(const Texture& texture) {
+  auto known = textures_.find(&texture);
+  if (known == textures_.end() || known->second.name == 0) return upload(texture);
+  if (known->second.revision != texture.revision()) uploadChanges(texture, known->second);
+  return known->second.name;
+}
+
+uint32_t Gles2Renderer::deviceHandle(const Texture& texture) const {
+  auto known = textures_.find(&texture);
+  return known == textures_.end() ? 0 : known->second.name;
+}
+
+TextureMemory Gles2Renderer::residentTextures() const {
+  TextureMemory memory;
+  for (const auto& entry : textures_) {
+    if (entry.second.name == 0) continue;
+    ++memory.textures;
+    memory.deviceBytes += entry.second.deviceBytes;
+    memory.cpuBytes += entry.second.texture->cpuBytes();
+  }
+  return memory;
 }
 
 void Gles2Renderer::beginFrame(const View& view) {

@@ -1,0 +1,66 @@
+/// The engine as the game's launch leaves it, for the game benchmarks: a throwaway writable
+/// directory, a quiet log, sound that goes nowhere, the design view, the atlases and the user.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "GameApp.h"
+#include "GloopUser.h"
+#include "gloop/settings.h"
+#include "stage/audio.h"
+#include "stage/file_utils.h"
+#include "stage/log.h"
+#include "stage/view.h"
+
+namespace bench {
+
+// Sound that goes nowhere: the benches measure the game, not a recorder.
+class SilentAudio : public stage::AudioBackend {
+ public:
+  void playMusic(const stage::AudioFile&, bool) override {}
+  void stopMusic() override {}
+  void pauseMusic() override {}
+  void resumeMusic() override {}
+  void setMusicVolume(float) override {}
+  bool isMusicPlaying() const override { return false; }
+  void preloadMusic(const stage::AudioFile&) override {}
+  unsigned playEffect(const stage::AudioFile&) override { return 0; }
+  void stopEffect(unsigned) override {}
+  void pauseAllEffects() override {}
+  void resumeAllEffects() override {}
+  void stopAllEffects() override {}
+  void setEffectsVolume(float) override {}
+  void preloadEffect(const stage::AudioFile&) override {}
+};
+
+/// Sets the engine up once per process (a 1280 x 720 frame; GLOOP_RESOURCES picks the art).
+inline void setUpEngine() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  char pattern[] = "/tmp/gloop-bench-XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  const std::string writable = std::string(dir != nullptr ? dir : "/tmp") + "/";
+  setenv("GLOOP_WRITABLE", writable.c_str(), 1);
+  const char* resources = std::getenv("GLOOP_RESOURCES");
+  stage::FileUtils* files = stage::FileUtils::getInstance();
+  files->setWritablePath(writable);
+  files->setResourceRoot(resources != nullptr && *resources != '\0' ? resources : gloop::settings::kResourcesDir);
+  stage::setLogSink([](stage::LogLevel level, const std::string&, const std::string& line) {
+    if (level == stage::LogLevel::Error) std::fprintf(stderr, "%s\n", line.c_str());
+  });
+  stage::AudioEngine::getInstance()->setBackend(std::make_unique<SilentAudio>());
+  stage::View* view = stage::View::create();
+  view->setFrameSize(1280, 720);
+  GameApp::configureDisplay(view);
+  GameApp::loadAtlases();
+  GloopUser::sharedUser();
+}
+
+}  // namespace bench
