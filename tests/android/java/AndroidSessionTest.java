@@ -204,9 +204,13 @@ public final class AndroidSessionTest {
     Check.equal(false, onGl(GameProbe::recordingAudio), "no call log on this build");
 
     // Far more effects than a game plays: the bookkeeping stays at its bound.
-    int before = count(sound, "SoundPool.play sound/ball_net.mp3");
+    // (Loaded first: plays asked for before the sound finished loading wait only up to the bound.)
+    String net = "SoundPool.play sound/ball_net.mp3";
+    int first = count(sound, net);
+    onGl(() -> GameProbe.playEffect("sound/ball_net.mp3"));
+    waitForWorker("the effect loads", () -> count(sound, net) == first + 1);
     for (int i = 0; i < 500; i++) onGl(() -> GameProbe.playEffect("sound/ball_net.mp3"));
-    waitForWorker("500 more effects", () -> count(sound, "SoundPool.play sound/ball_net.mp3") == before + 500);
+    waitForWorker("500 more effects", () -> count(sound, net) == first + 501);
     Map<String, Integer> after = audioBookkeeping();
     Check.equal(32, after.get("streams"), "only the newest effects are remembered: " + after);
     Check.that(after.get("sounds") <= 9, "one sound per file: " + after);
