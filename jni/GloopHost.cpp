@@ -1,7 +1,7 @@
 #include "GloopHost.h"
 
-#include <atomic>
 #include <initializer_list>
+#include <mutex>
 
 #include "DesktopHost.h"
 #include "HostBridge.h"
@@ -15,7 +15,17 @@ namespace {
 
 constexpr const char* kTag = "GloopJni";
 
-std::atomic<jobject> g_hostActivity{nullptr};
+// The newest host activity, a global reference. The host registers from its UI thread while the
+// game thread calls it, so a caller takes a local reference of its own under the lock, and a
+// replaced activity's global reference is deleted only once nobody can take it any more.
+std::mutex g_hostActivityLock;
+jobject g_hostActivity = nullptr;
+
+// A local reference to the host activity for this call (to be deleted by the caller), or null.
+jobject takeHostActivity(JNIEnv* env) {
+  std::lock_guard<std::mutex> hold(g_hostActivityLock);
+  return g_hostActivity ? env->NewLocalRef(g_hostActivity) : nullptr;
+}
 
 Json::Value args(std::initializer_list<Json::Value> items = {}) {
   Json::Value list(Json::arrayValue);
@@ -38,7 +48,7 @@ template <class Invoke>
 bool callHost(const char* function, const char* method, const char* signature, Invoke invoke) {
   JNIEnv* env = JniSupport::getEnv();
   if (!env) return false;
-  jobject activity = g_hostActivity.load();
+  jobject activity = takeHostActivity(env);
   if (!activity) {
     stage::jniLog(kTag, "%s: no host activity yet (initJNIBridge has not been called)", function);
     return false;
@@ -47,12 +57,14 @@ bool callHost(const char* function, const char* method, const char* signature, I
   jmethodID id = cls ? env->GetMethodID(cls, method, signature) : nullptr;
   if (cls) env->DeleteLocalRef(cls);
   if (!id) {
+    env->DeleteLocalRef(activity);
     JniSupport::exceptionCheckAndClear(env);
     stage::jniLog(kTag, "%s: the host activity has no method %s %s", function, method, signature);
     return false;
   }
   invoke(env, activity, id);
   const std::string thrown = JniSupport::takeException(env);
+  env->DeleteLocalRef(activity);
   if (!thrown.empty()) {
     stage::jniLog(kTag, "%s: host method %s threw %s", function, method, thrown.c_str());
     return false;
@@ -94,7 +106,17 @@ std::string callHostStaticText(const char* function, const char* method) {
 
 }  // namespace
 
-void setHostActivity(JNIEnv* env, jobject activity) { g_hostActivity.store(env->NewGlobalRef(activity)); }
+void setHostActivity(JNIEnv* env, jobject activity) {
+  jobject newest = activity ? env->NewGlobalRef(activity) : nullptr;
+  jobject replaced = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(g_hostActivityLock);
+    replaced = g_hostActivity;
+    g_hostActivity = newest;
+  }
+  // A recreated activity must not keep the old one (and its whole view tree) alive for good.
+  if (replaced) env->DeleteGlobalRef(replaced);
+}
 
 bool isSignedInGoogle() {
   stage::jniLog(kTag, "isSignedInGoogle");

@@ -5,5 +5,6 @@
 #include <jni.h>
 
 /// Stores a new global reference to `activity` as the host activity; later calls reach it. The
-/// reference before it is kept (a call on another thread may still be using it).
+/// global reference before it is deleted, so a replaced activity can be collected; a call on
+/// another thread works on a local reference of its own and is not disturbed.
 void setHostActivity(JNIEnv* env, jobject activity);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/sprite_frame.h"
 #include "stage/sprite_frame_cache.h"
@@ -26,17 +27,12 @@ const Screen kScreens[] = {{hdSearchPaths(), 2.0f, assetgen::kHdFolder}, {sdSear
 class EngineLoading : public ::testing::Test {
 protected:
     void use(const Screen& s) {
+        stage::resetEngine();
         stage::FileUtils::getInstance()->setResourceRoot(resourceRoot().string());
         stage::FileUtils::getInstance()->setSearchPaths(s.searchPaths);
-        stage::SpriteFrameCache::getInstance()->removeAll();
-        stage::TextureCache::getInstance()->removeAllTextures();
         stage::TextureCache::getInstance()->setContentScaleFactor(s.contentScale);
     }
-    void TearDown() override {
-        stage::SpriteFrameCache::getInstance()->removeAll();
-        stage::TextureCache::getInstance()->removeAllTextures();
-        stage::TextureCache::getInstance()->setContentScaleFactor(1.0f);
-    }
+    void TearDown() override { stage::resetEngine(); }
 };
 
 }  // namespace

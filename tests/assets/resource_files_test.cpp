@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace fs = std::filesystem;
 using namespace assets_test;
 
@@ -74,4 +76,36 @@ TEST(ResourceFiles, TablesSoundsAndFontResolveThroughEitherSearchOrder) {
             EXPECT_GT(fs::file_size(found), 0u);
         }
     EXPECT_GT(fs::file_size(resourceRoot() / assetgen::kFontLicenceFile), 100u) << "licence text beside the font";
+}
+
+TEST(ResourceFiles, TheNewRecordBadgeStaysRightOfTheScoreAtEveryTiltOfItsRocking) {
+    // The summary hangs the badge by its anchor (0.7, 0.5) on the right edge of the score's
+    // digits (both at x = W/2 + 128) and rocks it 15 degrees either way about that point: only
+    // pixels right of the anchor at every tilt leave the digits readable.
+    const fs::path root = resourceRoot();
+    for (const auto& paths : {sdSearchPaths(), hdSearchPaths()}) {
+        const fs::path file = resolve(root, paths, "summary/summary_award.png");
+        SCOPED_TRACE(file.string());
+        const Pixels px = readPng(file);
+        ASSERT_GT(px.width, 0) << "unreadable PNG";
+        const double ax = 0.7 * px.width, ay = 0.5 * px.height;
+        int inked = 0, left = 0;
+        for (int y = 0; y < px.height; ++y) {
+            for (int x = 0; x < px.width; ++x) {
+                if (px.alpha(x, y) == 0) continue;
+                ++inked;
+                // Every corner of the pixel, turned about the anchor by -15, 0 and +15 degrees.
+                bool stray = false;
+                for (double degrees : {-15.0, 0.0, 15.0}) {
+                    const double a = degrees * M_PI / 180;
+                    for (double cx : {double(x), x + 1.0})
+                        for (double cy : {double(y), y + 1.0})
+                            stray = stray || (cx - ax) * std::cos(a) - (cy - ay) * std::sin(a) <= 0;
+                }
+                if (stray) ++left;
+            }
+        }
+        EXPECT_GT(inked, px.width * px.height / 20) << "the badge is (nearly) empty";
+        EXPECT_EQ(left, 0) << left << " of " << inked << " visible pixels reach over the score's right edge";
+    }
 }

@@ -168,4 +168,5 @@ if grep -q "gloop: frame 960x640 pixels, design 512x320 points" "$work/log"; the
   [ -s "$work/writable/user.json" ] || fail "quit through the game left no profile"
   if grep -q "no finish handler" "$work/log"; then fail "the player installed no finish handler"; fi
 fi
+if grep -m1 "Assert failed" "$work/log"; then fail "the player raised an engine assertion"; fi
 echo "desktop player under Xvfb: window, touches, resize, screenshot and close all passed"

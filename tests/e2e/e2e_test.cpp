@@ -60,6 +60,11 @@ class EndToEndTest : public ::testing::Test {
   void TearDown() override {
     if (runner) {
       runner->finish();
+      // The runner is another process: its engine assertions reach the test through its log.
+      const std::string errors = runner->errors();
+      for (size_t at = errors.find("Assert failed"); at != std::string::npos; at = errors.find("Assert failed", at + 1)) {
+        ADD_FAILURE() << "unexpected engine assertion in the runner: " << errors.substr(at, errors.find('\n', at) - at);
+      }
       if (HasFailure()) std::cerr << "runner's log:\n" << tail(runner->errors(), 4000) << "\n";
     }
     std::error_code ignored;

@@ -199,8 +199,10 @@ TEST_F(ActionTest, ARunningActionCannotRunOnASecondNodeButItsCloneCan) {
   scene()->addChild(b);
   Action* move = MoveBy::create(0.1f, Vec2(10, 0));
   a->runAction(move);
-  b->runAction(move);
-  EXPECT_TRUE(logged("already running"));
+  {
+    const auto refused = expectAssert("already running");
+    b->runAction(move);
+  }
   b->runAction(move->clone());
   tick(6);
   EXPECT_EQ(a->getPosition(), Vec2(10, 0));

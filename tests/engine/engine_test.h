@@ -18,8 +18,11 @@
 #include "stage/sprite_frame.h"
 #include "stage/texture.h"
 #include "stage/view.h"
+#include "test_support/assert_guard.h"
 
 namespace stage::testing {
+
+using test_support::expectAssert;
 
 constexpr float kFrame = 1.0f / 60;
 

@@ -1,16 +1,19 @@
 # Runs `gloop --headless` on a script with a broken line: the line is reported on standard
 # error, the rest still runs, and every line on standard output is one JSON dump.
-#   cmake -DGLOOP=<program> -DSCRIPT=<script> -DWORK=<scratch dir> -P headless_script_test.cmake
+#   cmake -DGLOOP=<program> -DRESOURCES=<resources> -DSCRIPT=<script> -DWORK=<scratch dir> -P headless_script_test.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(
-  COMMAND "${GLOOP}" --headless --writable "${WORK}/writable" --seed 5 --frame 1024x768 --script "${SCRIPT}"
+  COMMAND "${GLOOP}" --headless --resources "${RESOURCES}" --writable "${WORK}/writable" --seed 5 --frame 1024x768 --script "${SCRIPT}"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 if(NOT status EQUAL 1)
   message(FATAL_ERROR "expected exit code 1 (one failed line), got ${status}\n${err}")
 endif()
 if(NOT err MATCHES "gloop: line 3: not valid JSON")
   message(FATAL_ERROR "no error line for line 3:\n${err}")
+endif()
+if(err MATCHES "Assert failed[^\n]*")
+  message(FATAL_ERROR "the run raised an engine assertion: ${CMAKE_MATCH_0}")
 endif()
 string(STRIP "${out}" out)
 string(REPLACE ";" "\\;" out "${out}")

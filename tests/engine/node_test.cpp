@@ -48,8 +48,10 @@ TEST_F(NodeTest, AddingANodeThatHasAParentIsRefused) {
   Node* b = Node::create();
   Node* child = tagged(9);
   a->addChild(child);
-  b->addChild(child);
-  EXPECT_TRUE(logged("already has a parent"));
+  {
+    const auto refused = expectAssert("already has a parent");
+    b->addChild(child);
+  }
   EXPECT_EQ(child->getParent(), a);
   EXPECT_EQ(b->getChildrenCount(), 0u);
 }

@@ -33,8 +33,10 @@ TEST_F(SpriteTest, ContentSizeIsTheFramesOriginalSizeInPoints) {
 }
 
 TEST_F(SpriteTest, MissingFrameNameAssertsAndGivesNothing) {
-  EXPECT_EQ(Sprite::createWithSpriteFrameName("ball_99.png"), nullptr);
-  EXPECT_TRUE(logged("Invalid spriteFrameName: ball_99.png"));
+  {
+    const auto missing = expectAssert("Invalid spriteFrameName: ball_99.png");
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("ball_99.png"), nullptr);
+  }
   EXPECT_EQ(Sprite::create("no/such/file.png"), nullptr);
   EXPECT_TRUE(logged("no/such/file.png"));
 }
@@ -43,10 +45,14 @@ TEST_F(SpriteTest, BatchNodeTakesOnlySpritesOfItsTexture) {
   Texture* numbers = makeTexture(32, 32, "number.png");
   SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(numbers);
   batch->addChild(Sprite::createWithSpriteFrame(makeFrame(numbers, 0, 0, 8, 8, "n1")));
-  batch->addChild(Sprite::createWithTexture(makeTexture(4, 4, "other.png")));
-  EXPECT_TRUE(logged("not the batch's texture"));
-  batch->addChild(Node::create());
-  EXPECT_TRUE(logged("sprites only"));
+  {
+    const auto otherTexture = expectAssert("not the batch's texture");
+    batch->addChild(Sprite::createWithTexture(makeTexture(4, 4, "other.png")));
+  }
+  {
+    const auto notASprite = expectAssert("sprites only");
+    batch->addChild(Node::create());
+  }
   EXPECT_EQ(batch->getChildrenCount(), 1u);
   // Removal with cleanup, as the HUD swaps its digits.
   batch->removeAllChildren();
@@ -123,6 +129,7 @@ TEST_F(LabelTest, MissingFontLeavesAnEmptyLabelThatStillWorks) {
   EXPECT_TRUE(logged("No Such Font.ttf"));
   scene()->addChild(label);
   tick();
+  const auto badSize = expectAssert("font size must be positive");
   EXPECT_EQ(Label::create("x", kFont, 0), nullptr);
 }
 

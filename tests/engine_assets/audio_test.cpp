@@ -6,6 +6,7 @@
 
 #include "fixture_files.h"
 #include "stage/audio.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 
 namespace {
@@ -38,16 +39,12 @@ class PathKeepingBackend : public RecordingAudioBackend {
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    stage::resetEngine();
     auto backend = std::make_unique<RecordingAudioBackend>();
     recording = backend.get();
     audio->setBackend(std::move(backend));
   }
-  void TearDown() override {
-    audio->setBackgroundMusicVolume(1);
-    audio->setEffectsVolume(1);
-    audio->setBackend(nullptr);
-    stage::FileUtils::getInstance()->reset();
-  }
+  void TearDown() override { stage::resetEngine(); }
 
   AudioEngine* audio = AudioEngine::getInstance();
   RecordingAudioBackend* recording = nullptr;

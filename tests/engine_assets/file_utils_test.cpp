@@ -7,6 +7,7 @@
 #include <map>
 
 #include "fixture_files.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 
 namespace {
@@ -50,7 +51,7 @@ bool isDirectory(const std::string& path) {
 class FileUtilsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    files->reset();
+    stage::resetEngine();
     files->setResourceRoot(dir.path());
     dir.write("imagehd/both.png", "hd");
     dir.write("image/both.png", "sd");
@@ -62,7 +63,7 @@ class FileUtilsTest : public ::testing::Test {
   }
   void TearDown() override {
     files->setResourceSource(nullptr);
-    files->reset();
+    stage::resetEngine();
   }
 
   fixture::ScratchDir dir;

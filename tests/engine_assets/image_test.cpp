@@ -9,6 +9,7 @@
 
 #include "fixture_files.h"
 #include "stage/autorelease_pool.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/image.h"
 #include "stage/texture_cache.h"
@@ -171,19 +172,14 @@ TEST(Image, LoadsThroughFileUtils) {
 class TextureCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    files->reset();
+    stage::resetEngine();
     files->setResourceRoot(dir.path());
     files->setSearchPaths({"imagehd"});
     fixture::Pixels pixels{4, 2, std::vector<uint8_t>(4 * 2 * 4, 255)};
     dir.write("imagehd/bg.png", fixture::encodePng(pixels));
     dir.write("imagehd/broken.png", "\x89PNG\r\n\x1a\n not really");
   }
-  void TearDown() override {
-    cache->removeAllTextures();
-    cache->setContentScaleFactor(1);
-    stage::AutoreleasePool::current().drain();
-    files->reset();
-  }
+  void TearDown() override { stage::resetEngine(); }
 
   fixture::ScratchDir dir;
   stage::FileUtils* files = stage::FileUtils::getInstance();
@@ -220,6 +216,44 @@ TEST_F(TextureCacheTest, MissingOrBrokenFilesGiveNullAndOneLogLine) {
   EXPECT_NE(log.lines()[0].find("nothing.png"), std::string::npos);
   EXPECT_NE(log.lines()[1].find("broken.png"), std::string::npos);
   EXPECT_EQ(cache->textureCount(), 0u);
+}
+
+TEST(Texture, ChangesSinceAnyRevisionCoverEveryUpdateAfterIt) {
+  Image image;
+  image.width = 64;
+  image.height = 64;
+  image.pixels.assign(64 * 64 * 4, 0);
+  stage::RefPtr<stage::Texture> texture(stage::Texture::createWithImage(image, "page", 1));
+  stage::AutoreleasePool::current().drain();
+  EXPECT_FALSE(texture->isFileBacked());
+  EXPECT_EQ(texture->cpuBytes(), 64u * 64 * 4);
+  EXPECT_TRUE(texture->changedSince(0).empty());
+
+  // Forty 2 x 2 updates along the diagonal: more than the texture keeps apart, so old ones merge.
+  const std::vector<uint8_t> white(2 * 2 * 4, 255);
+  for (int i = 0; i < 40; ++i) texture->updatePixels(stage::PixelRect{i, i, 2, 2}, white.data());
+  EXPECT_EQ(texture->revision(), 40u);
+  struct Case {
+    uint64_t since;
+    int firstCovered;  // the first update the answer must hold
+  } cases[] = {{0, 0}, {1, 1}, {10, 10}, {30, 30}, {39, 39}};
+  for (const Case& c : cases) {
+    const stage::PixelRect area = texture->changedSince(c.since);
+    SCOPED_TRACE(c.since);
+    EXPECT_LE(area.x, c.firstCovered);
+    EXPECT_LE(area.y, c.firstCovered);
+    EXPECT_EQ(area.x + area.width, 41);  // the newest update's right edge
+    EXPECT_EQ(area.y + area.height, 41);
+  }
+  // Recent revisions stay exact: a renderer one update behind sends one glyph's worth.
+  const stage::PixelRect last = texture->changedSince(39);
+  EXPECT_EQ(last.x, 39);
+  EXPECT_EQ(last.width, 2);
+  EXPECT_TRUE(texture->changedSince(40).empty());
+  // The pixels landed.
+  const Image read = texture->readPixels();
+  EXPECT_EQ(read.pixels[(size_t(20) * 64 + 20) * 4 + 3], 255);
+  EXPECT_EQ(read.pixels[(size_t(20) * 64 + 40) * 4 + 3], 0);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 
 #include <filesystem>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "fixture_files.h"
-#include "stage/autorelease_pool.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
+#include "stage/ref.h"
 #include "stage/sprite_frame_cache.h"
 #include "stage/texture_cache.h"
 
@@ -64,19 +67,13 @@ std::string frame2(const std::string& name, const std::string& rect, bool rotate
 class SpriteFrameCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    files->reset();
+    stage::resetEngine();
     files->setResourceRoot(dir.path());
     files->setSearchPaths({"imagehd", "image"});
     textures->setContentScaleFactor(2);
     atlasPng = fixture::encodePng(atlasPixels());
   }
-  void TearDown() override {
-    frames->removeAll();
-    textures->removeAllTextures();
-    textures->setContentScaleFactor(1);
-    stage::AutoreleasePool::current().drain();
-    files->reset();
-  }
+  void TearDown() override { stage::resetEngine(); }
 
   fixture::ScratchDir dir;
   std::string atlasPng;
@@ -157,6 +154,45 @@ TEST_F(SpriteFrameCacheTest, TheTextureComesFromThePlistsOwnFolder) {
   dir.write("image/game/atlas.plist", plist(frame2("plain.png", "{{0,0},{3,2}}", false)));
   ASSERT_TRUE(frames->addSpriteFramesWithFile("game/atlas.plist"));
   EXPECT_EQ(frames->getSpriteFrameByName("plain.png")->getTexture()->getPath(), dir.at("image/game/atlas.png"));
+}
+
+// A relaunch at another resolution loads the same atlas name from the other artwork folder; the
+// frames' names then belong to that atlas, and going back must bring back the first one's frames
+// (else sprites of the first atlas's texture get frames of the other's).
+TEST_F(SpriteFrameCacheTest, AnAtlasWhoseFramesAnotherTookIsReadAgain) {
+  for (const char* folder : {"image", "imagehd"}) {
+    dir.write(std::string(folder) + "/game/atlas.png", atlasPng);
+    dir.write(std::string(folder) + "/game/atlas.plist", plist(frame2("plain.png", "{{0,0},{3,2}}", false)));
+  }
+  auto textureOfPlain = [&] { return frames->getSpriteFrameByName("plain.png")->getTexture()->getPath(); };
+  const struct {
+    std::vector<std::string> searchPaths;
+    const char* folder;
+  } launches[] = {{{"imagehd", "image"}, "imagehd"}, {{"image"}, "image"}, {{"imagehd", "image"}, "imagehd"}};
+  for (const auto& launch : launches) {
+    SCOPED_TRACE(launch.folder);
+    files->setSearchPaths(launch.searchPaths);
+    ASSERT_TRUE(frames->addSpriteFramesWithFile("game/atlas.plist"));
+    EXPECT_EQ(textureOfPlain(), dir.at(std::string(launch.folder) + "/game/atlas.png"));
+  }
+}
+
+TEST_F(SpriteFrameCacheTest, AnAtlasIsReadOnceWhileItsFramesAreItsOwn) {
+  dir.write("image/game/atlas.png", atlasPng);
+  dir.write("image/game/atlas.plist", plist(frame2("plain.png", "{{0,0},{3,2}}", false) +
+                                            frame2("turned.png", "{{4,0},{2,3}}", true)));
+  ASSERT_TRUE(frames->addSpriteFramesWithFile("game/atlas.plist"));
+  const stage::RefPtr<SpriteFrame> first = frames->getSpriteFrameByName("plain.png");
+  ASSERT_TRUE(frames->addSpriteFramesWithFile("game/atlas.plist"));
+  EXPECT_EQ(frames->getSpriteFrameByName("plain.png"), first.get());
+
+  // A frame removed or replaced by hand is the atlas's no more: the next load reads it again.
+  frames->removeSpriteFrameByName("turned.png");
+  ASSERT_TRUE(frames->addSpriteFramesWithFile("game/atlas.plist"));
+  EXPECT_NE(frames->getSpriteFrameByName("turned.png"), nullptr);
+  frames->addSpriteFrame(SpriteFrame::createWithTexture(first->getTexture(), "plain.png"), "plain.png");
+  ASSERT_TRUE(frames->addSpriteFramesWithFile("game/atlas.plist"));
+  EXPECT_EQ(frames->getSpriteFrameByName("plain.png")->getRectInPixels(), stage::Rect(0, 0, 3, 2));
 }
 
 TEST_F(SpriteFrameCacheTest, ARelativeResourceRootStillFindsTheAtlasTexture) {

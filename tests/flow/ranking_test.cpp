@@ -2,6 +2,7 @@
 // stores, the exchanges that fail, and the main menu's refresh.
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "GloopUser.h"
 #include "flow/flow_support.h"
 #include "game_support/game_test.h"
+#include "test_support/assert_guard.h"
 #include "test_support/loopback_http_server.h"
 #include "stage/director.h"
 #include "stage/http_client.h"
@@ -103,6 +105,7 @@ struct ReplyCase {
   const char* body;
   int field;  // 1..3: the rank field that gets `rank`; 0: nothing stored, nothing written
   int rank;
+  bool notJson = false;  // the parser reports the reply through the assertion hook
 };
 
 class RankingReplyTest : public RankingTest, public ::testing::WithParamInterface<ReplyCase> {};
@@ -110,7 +113,11 @@ class RankingReplyTest : public RankingTest, public ::testing::WithParamInterfac
 TEST_P(RankingReplyTest, StoresAnIntegralRankUnderItsTypeAndNothingElse) {
   const ReplyCase c = GetParam();
   resetProfile(R"({"mode1_rank":1,"mode2_rank":2,"mode3_rank":3})");
-  postAnswered({200, c.body});
+  {
+    std::optional<test_support::ExpectedAssert> parseError;
+    if (c.notJson) parseError.emplace("Json::Reader Parse error!");
+    postAnswered({200, c.body});
+  }
 
   std::array<int, 3> expected{1, 2, 3};
   if (c.field != 0) expected[c.field - 1] = c.rank;
@@ -161,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{R"(["status","success"])", 0, 0},
                       ReplyCase{R"("success")", 0, 0},
                       // Cut off: what was read before the break is not an answer.
-                      ReplyCase{R"({"status":"success","type":2,"rank":15)", 0, 0},
-                      ReplyCase{"", 0, 0}));
+                      ReplyCase{R"({"status":"success","type":2,"rank":15)", 0, 0, true},
+                      ReplyCase{"", 0, 0, true}));
 
 TEST_F(RankingTest, ANegativeRankIsClampedOnlyWhenTheFileIsReadAgain) {
   postAnswered({200, R"({"status":"success","type":2,"rank":-1})"});
@@ -176,16 +183,20 @@ TEST_F(RankingTest, ANegativeRankIsClampedOnlyWhenTheFileIsReadAgain) {
 TEST_F(RankingTest, AReplyThatIsNotJsonIsReportedAndStoresNothing) {
   HttpReply page(200, "<html>rank 15</html>");
   page.contentType = "text/html";
-  postAnswered(page);
-  EXPECT_TRUE(logContains("Json::Reader Parse error!"));
+  {
+    const auto parseError = test_support::expectAssert("Json::Reader Parse error!");
+    postAnswered(page);
+  }
   EXPECT_TRUE(logContains("<html>rank 15</html>"));
   EXPECT_FALSE(profileWritten());
   EXPECT_EQ(ranks(), (std::array<int, 3>{0, 0, 0}));
 }
 
 TEST_F(RankingTest, AReplyNestedTooDeepIsAParseFailureNotACrash) {
-  postAnswered({200, R"({"status":"success","type":2,"rank":15,"x":)" + std::string(20000, '[')});
-  EXPECT_TRUE(logContains("Json::Reader Parse error!"));
+  {
+    const auto parseError = test_support::expectAssert("Json::Reader Parse error!");
+    postAnswered({200, R"({"status":"success","type":2,"rank":15,"x":)" + std::string(20000, '[')});
+  }
   EXPECT_FALSE(profileWritten());
   EXPECT_EQ(GloopUser::sharedUser()->mode2_rank, 0);
 }

@@ -32,13 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GloopUser* user = profile();
   user->mode1_rank = user->mode2_rank = user->mode3_rank = -7;  // a value no reply handling makes on its own
 
-  stage::RefPtr<stage::HttpRequest> request(new stage::HttpRequest());
-  request->release();  // the RefPtr holds the one reference
+  stage::HttpRequest* request = stage::HttpRequest::create();
   request->setTag(GloopHttp::kRequestTag);
-  stage::RefPtr<stage::HttpResponse> response(new stage::HttpResponse(request.get()));
-  response->release();
+  stage::HttpResponse* response = stage::HttpResponse::create(request);
   response->setResult(true, 200, "", std::vector<char>(data, data + size));
-  GloopHttp::sharedHttp()->onHttpRequestCompleted(nullptr, response.get());
+  GloopHttp::sharedHttp()->onHttpRequestCompleted(nullptr, response);
 
   const int changed = (user->mode1_rank != -7) + (user->mode2_rank != -7) + (user->mode3_rank != -7);
   FUZZ_CHECK(changed <= 1);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include <json/reader.h>
@@ -18,6 +17,7 @@
 #include "gloop/settings.h"
 #include "stage/audio.h"
 #include "stage/director.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
 #include "stage/node.h"
@@ -47,12 +47,8 @@ void GameTest::SetUp() {
   ASSERT_NE(made, nullptr) << "cannot make a temporary writable directory";
   writable_ = std::string(made) + "/";
   setenv("GLOOP_WRITABLE", writable_.c_str(), 1);
-  stage::FileUtils* files = stage::FileUtils::getInstance();
-  files->setWritablePath(writable_);
-  files->setResourceRoot(resourcesDir());
+  startFreshEngine();
 
-  stage::setRandomSeed(randomSeed());
-  stage::AudioEngine::getInstance()->setBackend(std::make_unique<stage::RecordingAudioBackend>());
   DesktopHost& host = DesktopHost::instance();
   host.setLinkMode(DesktopHost::LinkMode::Record);
   host.setFinishHandler({});
@@ -70,16 +66,21 @@ void GameTest::TearDown() {
   if (HasFailure()) {
     for (const std::string& line : logLines()) std::fprintf(stderr, "  log: %s\n", line.c_str());
   }
-  Director::getInstance()->reset();
-  stage::resetRandomSource();
+  stage::resetEngine();
   stage::setLogSink({});
   std::error_code ignored;
   if (!writable_.empty()) std::filesystem::remove_all(writable_, ignored);
 }
 
+void GameTest::startFreshEngine() {
+  stage::resetEngine();
+  stage::FileUtils* files = stage::FileUtils::getInstance();
+  files->setWritablePath(writable_);
+  files->setResourceRoot(resourcesDir());
+  stage::setRandomSeed(randomSeed());
+}
+
 void GameTest::configureEngine() {
-  Director* director = Director::getInstance();
-  director->reset();
   stage::View* view = stage::View::create();
   const stage::Size frame = frameSize();
   view->setFrameSize(frame.width, frame.height);
@@ -88,7 +89,7 @@ void GameTest::configureEngine() {
 }
 
 void GameTest::launch(int width, int height) {
-  Director::getInstance()->reset();
+  startFreshEngine();
   GameApp::surfaceReady(width, height);
   stepFrames(1);
 }

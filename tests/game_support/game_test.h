@@ -1,7 +1,7 @@
 /// The game test fixture: a fresh engine laid out exactly as the launch handler lays it out,
 /// with everything a test of the game needs to drive it and to watch what it does.
 ///
-/// Each test gets: a reset director with a view of `frameSize()` pixels (1024 x 640 unless a
+/// Each test gets: a fresh engine (stage/engine.h) with a view of `frameSize()` pixels (1024 x 640 unless a
 /// derived fixture says otherwise), the launch's display configuration (512 x 320 show-all,
 /// artwork search paths, content scale, 1/60 s) and the three atlases from the generated
 /// resources (`GLOOP_RESOURCES`, else the build's Resources folder), a seeded random source,
@@ -19,6 +19,7 @@
 #include <json/value.h>
 
 #include "stage/geometry.h"
+#include "test_support/assert_guard.h"
 
 namespace stage {
 class Node;
@@ -43,7 +44,8 @@ class GameTest : public ::testing::Test {
   /// The seed of the random source.
   virtual uint32_t randomSeed() const { return 20240611; }
 
-  /// Runs the real start-up: a fresh director, then the surface-ready entry with `width` x
+  /// Runs the real start-up as in a new process: a fresh engine (the fixture's files and seed
+  /// again), then the surface-ready entry with `width` x
   /// `height` (creates or relaunches the application, runs the main menu), then one frame so the
   /// menu is on stage.
   void launch(int width, int height);
@@ -100,6 +102,10 @@ class GameTest : public ::testing::Test {
 
   /// The director's view.
   stage::View* view() const;
+
+  /// A fresh engine (`resetEngine`) with the fixture's resource root, writable directory and
+  /// seeded random source; the profile, the host and the captured log stay.
+  void startFreshEngine();
 
  private:
   void configureEngine();

@@ -18,6 +18,7 @@
 
 #include "DesktopHost.h"
 #include "GloopHost.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/jni_support.h"
 #include "stage/log.h"
@@ -37,6 +38,7 @@ class HostTest : public ::testing::Test {
     char pattern[] = "/tmp/gloop-host-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
+    stage::resetEngine();
     stage::FileUtils::getInstance()->setWritablePath(dir_);
     DesktopHost::instance().forgetDeviceID();
     DesktopHost::instance().takeCalls();
@@ -47,6 +49,7 @@ class HostTest : public ::testing::Test {
 
   void TearDown() override {
     stage::setLogSink(previousSink_);
+    stage::resetEngine();
     DesktopHost::instance().setLinkMode(DesktopHost::LinkMode::Record);
     DesktopHost::instance().setFinishHandler(nullptr);
     DesktopHost::instance().forgetDeviceID();

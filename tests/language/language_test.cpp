@@ -5,14 +5,17 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DesktopHost.h"
 #include "GloopCommon.h"
 #include "GloopLanguage.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
+#include "test_support/assert_guard.h"
 
 namespace {
 
@@ -97,9 +100,8 @@ class LanguageTableTest : public ::testing::Test {
     char pattern[] = "/tmp/gloop-language-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
+    stage::resetEngine();
     stage::FileUtils* files = stage::FileUtils::getInstance();
-    savedRoot_ = files->getResourceRoot();
-    savedPaths_ = files->getSearchPaths();
     files->setResourceRoot(dir_);
     files->setSearchPaths({"config"});
     ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/config'").c_str()), 0);
@@ -113,9 +115,7 @@ class LanguageTableTest : public ::testing::Test {
 
   void TearDown() override {
     stage::setLogSink(previousSink_);
-    stage::FileUtils* files = stage::FileUtils::getInstance();
-    files->setResourceRoot(savedRoot_);
-    files->setSearchPaths(savedPaths_);
+    stage::resetEngine();
     DesktopHost::instance().takeCalls();
     ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
   }
@@ -132,12 +132,6 @@ class LanguageTableTest : public ::testing::Test {
     return language;
   }
 
-  int errorsContaining(const std::string& needle) const {
-    int n = 0;
-    for (const std::string& line : errors_) n += line.find(needle) != std::string::npos;
-    return n;
-  }
-
   bool logged(const std::string& needle) const {
     for (const std::string& line : lines_) {
       if (line.find(needle) != std::string::npos) return true;
@@ -146,8 +140,6 @@ class LanguageTableTest : public ::testing::Test {
   }
 
   std::string dir_;
-  std::string savedRoot_;
-  std::vector<std::string> savedPaths_;
   std::vector<std::string> lines_;
   std::vector<std::string> errors_;
   stage::LogSink previousSink_;
@@ -192,11 +184,12 @@ TEST_F(LanguageTableTest, MissingKeysAndNonTextsGiveEmptyTexts) {
 TEST_F(LanguageTableTest, AMissingOrEmptyTableLeavesEveryTextEmpty) {
   for (bool empty : {false, true}) {
     SCOPED_TRACE(empty ? "empty file" : "no file");
-    errors_.clear();
     if (empty) writeTable("lang_en.json", "");
+    const test_support::ExpectedAssert unreadable("file is open fail!");
+    const test_support::ExpectedAssert parseError("Json::Reader Parse error!");
     const GloopLanguage language = loadWithLocale("en_US");
-    EXPECT_EQ(errorsContaining("file is open fail!"), 1);
-    EXPECT_EQ(errorsContaining("Json::Reader Parse error!"), 1);
+    EXPECT_EQ(unreadable.count(), 1);
+    EXPECT_EQ(parseError.count(), 1);
     EXPECT_EQ(language.getText("menu.time.text"), "");
   }
 }
@@ -215,11 +208,14 @@ TEST_F(LanguageTableTest, ABrokenTableKeepsWhatParsed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    errors_.clear();
     writeTable("lang_en.json", c.text);
+    // A table that parses but is no object is not a parse error; any other assertion fails the test.
+    std::optional<test_support::ExpectedAssert> parseError;
+    if (c.text[0] != '[') parseError.emplace("Json::Reader Parse error!");
     const GloopLanguage language = loadWithLocale("en_US");
-    EXPECT_EQ(errorsContaining("file is open fail!"), 0);
-    EXPECT_EQ(errorsContaining("Json::Reader Parse error!"), c.text[0] == '[' ? 0 : 1);
+    if (parseError) {
+      EXPECT_EQ(parseError->count(), 1);
+    }
     EXPECT_EQ(language.getText("a"), c.first);
     EXPECT_EQ(language.getText("b"), "");
   }

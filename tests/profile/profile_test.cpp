@@ -1,6 +1,10 @@
 // The player profile: first start, read rules, writes, levels, achievements and damaged files.
 #include "profile_fixture.h"
 
+#include <optional>
+
+#include "test_support/assert_guard.h"
+
 namespace {
 
 using namespace profile_test;
@@ -232,7 +236,10 @@ TEST_F(ProfileTest, BrokenFilesLoadWhatParsedAndDefaultTheRest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     errors_.clear();
+    std::optional<test_support::ExpectedAssert> parseError;
+    if (!c.parses) parseError.emplace("Json::Reader Parse error!");
     GloopUser user = loadFrom(c.text);
+    parseError.reset();
     EXPECT_EQ(parseErrorReported(), !c.parses);
     EXPECT_EQ(user.coin, c.coin);
     EXPECT_EQ(user.achievement, "NNNNNNNNNNNNNN");

@@ -1,7 +1,7 @@
 // Scenes drawn through the director with the GLES2 renderer: what the game's nodes look like.
 #include "render_fixture.h"
-#include "stage/autorelease_pool.h"
 #include "stage/director.h"
+#include "stage/engine.h"
 #include "stage/glyph_atlas.h"
 #include "stage/label.h"
 #include "stage/scene.h"
@@ -20,12 +20,9 @@ class SceneRenderTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    stage::Director::getInstance()->reset();
+    stage::resetEngine();
   }
-  void TearDown() override {
-    stage::Director::getInstance()->reset();
-    stage::AutoreleasePool::current().drain();
-  }
+  void TearDown() override { stage::resetEngine(); }
 
   /// Runs `scene` for one frame on a `w` x `h` frame; returns what was drawn.
   stage::FrameImage drawOneFrame(stage::Scene* scene, int w = 512, int h = 320) {

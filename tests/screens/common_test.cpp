@@ -272,9 +272,9 @@ TEST_F(AnimationTest, CreateCollectsFramesOneToN) {
 }
 
 TEST_F(AnimationTest, MissingFrameIsReportedAndLeftOut) {
+  const test_support::ExpectedAssert first("Invalid spriteFrameName: no_such_frame_1.png");
+  const test_support::ExpectedAssert second("Invalid spriteFrameName: no_such_frame_2.png");
   stage::Animation* animation = GloopAnimation::create("no_such_frame_%d.png", 2, 0.1f);
-  EXPECT_TRUE(logContains("Invalid spriteFrameName: no_such_frame_1.png"));
-  EXPECT_TRUE(logContains("Invalid spriteFrameName: no_such_frame_2.png"));
   EXPECT_EQ(animation->getFrames().size(), 0u);
 }
 

@@ -28,7 +28,7 @@ namespace {
 class RendererNativesTest : public GameTest {
  protected:
   void start() {
-    Director::getInstance()->reset();
+    startFreshEngine();
     GLOOP_RENDERER_NATIVE(nativeInit)(nullptr, nullptr, 1024, 640);
     GLOOP_RENDERER_NATIVE(nativeRender)(nullptr, nullptr);
   }

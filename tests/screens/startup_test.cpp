@@ -6,6 +6,7 @@
 
 #include "GameApp.h"
 #include "GloopMenu.h"
+#include "GloopScene.h"
 #include "GloopUser.h"
 #include "game_support/game_test.h"
 #include "stage/application.h"
@@ -13,6 +14,7 @@
 #include "stage/director.h"
 #include "stage/file_utils.h"
 #include "stage/notification_center.h"
+#include "stage/sprite_batch.h"
 #include "stage/view.h"
 
 using stage::Director;
@@ -170,4 +172,31 @@ TEST_F(LaunchTest, ASurfaceAfterTheQuitLaunchesTheGameAgain) {
   // The same process keeps its profile: it is not read again.
   EXPECT_FALSE(logContains("EXISTING USER"));
   EXPECT_EQ(GloopUser::sharedUser()->coin, 42);
+}
+
+// Each relaunch after a quit may come at another resolution, and so from the other artwork
+// folder; the game that follows must find the frames of the atlases it draws with (its score,
+// coin and clock digits in one batch of the digit atlas's texture).
+TEST_F(LaunchTest, RelaunchesAtOtherResolutionsKeepTheirOwnAtlases) {
+  auto quit = [&] {
+    pressBack();
+    tap(291, 140);  // yes
+    stepFrames(1);
+    ASSERT_TRUE(Director::getInstance()->isEnded());
+  };
+  launch(1024, 640);
+  quit();
+  GameApp::surfaceReady(480, 320);
+  stepFrames(1);
+  quit();
+  GameApp::surfaceReady(1024, 640);
+  stepFrames(1);
+  ASSERT_NE(runningLayerAs<GloopMenu>(), nullptr);
+
+  Director::getInstance()->replaceScene(GloopScene::sceneWithGameMode(kGameModeTimed));
+  stepFrames(1);
+  const GloopScene* game = runningLayerAs<GloopScene>();
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(game->numberBatch, nullptr);
+  EXPECT_GT(game->numberBatch->getChildrenCount(), 0u);
 }

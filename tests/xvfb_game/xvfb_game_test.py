@@ -457,6 +457,9 @@ def play(session, out):
         raise Failure(f"the player exited with code {code}")
     if "gloop: entered background" not in session.log_text():
         raise Failure("the player did not run the background handler before it exited")
+    asserted = [line for line in session.log_text().splitlines() if "Assert failed" in line]
+    if asserted:
+        raise Failure("the game raised an engine assertion: " + asserted[0])
 
     profile = session.profile()
     if not profile:

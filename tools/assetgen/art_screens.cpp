@@ -249,42 +249,58 @@ void drawArrowButton(Pen& pen, Color base, bool forward, bool pressed) {
 
 // The new-record badge rocks about the point at 70 % of its width and half its height; the
 // medal is centred there so that it rocks in place, with a trail of sparkles to its left.
+// The new-record badge hangs by its anchor (70 % across, half-way down), which the summary puts
+// on the right edge of the score's digits, and rocks 15 degrees either way about that point. So
+// that it never covers the digits, everything visible lies in the wedge right of the anchor that
+// stays right of it at either tilt (x - ax > tan 15 deg * |y - ay|, plus a point of margin); the
+// picture is transparent elsewhere. The clip makes that hold whatever the drawing below does.
 void drawRosette(Pen& pen) {
     cairo_t* cr = pen.cr;
-    double cx = pen.w * 0.7, cy = pen.h / 2 - 4;
-    drawSparkle(cr, cx - 36, cy - 6, 5, hex(0xfff0a0));
-    drawSparkle(cr, cx - 28, cy + 10, 3.5, hex(0xffffff));
-    // ribbon tails
+    const double ax = pen.w * 0.7, ay = pen.h * 0.5;
+    const double slope = std::tan(15.0 / 360.0 * kTau), margin = 1.0;
+    cairo_save(cr);
+    cairo_move_to(cr, ax + margin, ay);
+    cairo_line_to(cr, ax + margin + slope * ay, 0);
+    cairo_line_to(cr, pen.w, 0);
+    cairo_line_to(cr, pen.w, pen.h);
+    cairo_line_to(cr, ax + margin + slope * (pen.h - ay), pen.h);
+    cairo_close_path(cr);
+    cairo_clip(cr);
+
+    const double cx = ax + 12.6, cy = ay - 4, r = 9.2;
+    // ribbon tails, hanging inside the wedge
     for (int side : {-1, 1}) {
-        cairo_move_to(cr, cx + side * 4, cy + 6);
-        cairo_line_to(cr, cx + side * 18, cy + 30);
-        cairo_line_to(cr, cx + side * 10, cy + 27);
-        cairo_line_to(cr, cx + side * 6, cy + 33);
-        cairo_line_to(cr, cx - side * 6, cy + 10);
+        cairo_move_to(cr, cx + side * 1.5, cy + 4);
+        cairo_line_to(cr, cx + side * 6.5, cy + 6);
+        cairo_line_to(cr, cx + side * 5.5, cy + 22);
+        cairo_line_to(cr, cx + side * 3.5, cy + 19);
+        cairo_line_to(cr, cx + side * 1.5, cy + 22);
         cairo_close_path(cr);
         setColor(cr, side < 0 ? ink::red : hex(0x3d7bff));
         cairo_fill_preserve(cr);
-        strokePath(cr, 1.6, ink::outline);
+        strokePath(cr, 1.2, ink::outline);
     }
     // scalloped medal
     cairo_new_sub_path(cr);
     for (int i = 0; i <= 96; ++i) {
         double a = i * kTau / 96;
-        double r = 22 + 2.2 * std::cos(a * 12);
-        double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+        double rr = r + 1.0 * std::cos(a * 12);
+        double x = cx + rr * std::cos(a), y = cy + rr * std::sin(a);
         if (i == 0) cairo_move_to(cr, x, y); else cairo_line_to(cr, x, y);
     }
     cairo_close_path(cr);
-    fillVertical(cr, cy - 24, cy + 24, hex(0xffe77a), hex(0xe88a00));
-    strokePath(cr, 2, ink::outline);
-    cairo_arc(cr, cx, cy, 15, 0, kTau);
-    fillVertical(cr, cy - 15, cy + 15, hex(0xff6a8a), hex(0xc81040));
-    strokePath(cr, 1.6, ink::outline);
-    starPath(cr, cx, cy + 1, 11, 4.6, 5);
+    fillVertical(cr, cy - r - 1, cy + r + 1, hex(0xffe77a), hex(0xe88a00));
+    strokePath(cr, 1.4, ink::outline);
+    cairo_arc(cr, cx, cy, r * 0.64, 0, kTau);
+    fillVertical(cr, cy - r * 0.64, cy + r * 0.64, hex(0xff6a8a), hex(0xc81040));
+    strokePath(cr, 1.1, ink::outline);
+    starPath(cr, cx, cy + 0.5, r * 0.48, r * 0.2, 5);
     setColor(cr, ink::cream);
     cairo_fill_preserve(cr);
-    strokePath(cr, 1.2, ink::outline);
-    drawSparkle(cr, cx + 18, cy - 18, 6, hex(0xffffff));
+    strokePath(cr, 0.8, ink::outline);
+    drawSparkle(cr, cx + 7.5, cy - 10, 3.6, hex(0xffffff));
+    drawSparkle(cr, cx + 9, cy + 12, 2.4, hex(0xfff0a0));
+    cairo_restore(cr);
 }
 
 }  // namespace

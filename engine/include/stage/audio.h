@@ -150,6 +150,9 @@ class AudioEngine {
   /// Loads `file` ahead of `playEffect`.
   void preloadEffect(const std::string& file);
 
+  /// Back to the first state: a fresh recording backend, both volumes at 1.
+  void reset();
+
  private:
   AudioEngine();
   AudioFile resolve(const std::string& name) const;

@@ -117,9 +117,9 @@ class Director {
   /// The renderer in use (never null).
   Renderer* getRenderer() const { return renderer_; }
 
-  /// Back to the state of a fresh process: scenes purged, scheduler, actions and touches
-  /// cleared, the autorelease pool drained, view dropped, settings at their defaults, the null
-  /// renderer installed. For tests and the headless runner.
+  /// Back to the director's first state: scenes purged, scheduler, actions and touches cleared,
+  /// the autorelease pool drained, view dropped, settings at their defaults, the null renderer
+  /// installed. The rest of the engine is `resetEngine`'s (stage/engine.h), which calls this.
   void reset();
 
  private:

@@ -3,10 +3,11 @@
 ///
 /// `replaceFile` never leaves a half-written file behind and never writes through a link: it
 /// creates a fresh temporary file beside the target under an unpredictable name (the target's
-/// name, ".tmp." and six random letters or digits) with O_CREAT|O_EXCL|O_NOFOLLOW and mode 0600,
-/// writes and syncs it, renames it over the target and syncs the directory. Temporary files that
-/// a killed process left behind are removed at the next replacement of the same target. Tests
-/// derive from the class to make any step fail or to stop the process at any step.
+/// name, ".tmp." and six random letters or digits) with O_CREAT|O_EXCL|O_NOFOLLOW (mode 0600
+/// unless told otherwise), writes and syncs it, renames it over the target and syncs the
+/// directory. Temporary files that a killed process left behind are removed at the next
+/// replacement of the same target. Tests derive from the class to make any step fail or to stop
+/// the process at any step.
 #pragma once
 
 #include <sys/types.h>
@@ -41,7 +42,9 @@ class FileSystem {
   /// (also put in `error` when given), and false is returned. True once the new file is in place
   /// (a failed sync of the directory after that is logged, not failed: the new content is
   /// already visible).
-  bool replaceFile(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+  /// The new file gets `mode` (less the umask): private by default.
+  bool replaceFile(const std::string& path, const std::string& bytes, std::string* error = nullptr,
+                   mode_t mode = 0600);
 
   /// Removes the temporary files of `path` that no live replacement holds (left by a process
   /// killed mid-write): regular files named the target's name, ".tmp." and up to 16 letters or

@@ -26,10 +26,11 @@ class View;
 /// A screenless platform: fixed time steps, null renderer, recording audio.
 class HeadlessPlatform {
  public:
-  /// Resets the director and installs the null renderer and a fresh recording audio backend.
-  /// The surface is `frameWidth` x `frameHeight` pixels; nothing starts before `surfaceReady`.
+  /// Starts from a fresh engine (`resetEngine`: null renderer, recording audio, empty caches,
+  /// the file utilities' first configuration). The surface is `frameWidth` x `frameHeight`
+  /// pixels; nothing starts before `surfaceReady`.
   HeadlessPlatform(int frameWidth, int frameHeight);
-  /// Resets the director again (scenes purged, view dropped).
+  /// Leaves a fresh engine behind (`resetEngine`), so that the next platform or test starts clean.
   ~HeadlessPlatform();
   HeadlessPlatform(const HeadlessPlatform&) = delete;
   HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;

@@ -73,8 +73,8 @@ class HttpRequest : public Ref {
 /// The outcome of one exchange.
 class HttpResponse : public Ref {
  public:
-  /// A response to `request` (retained).
-  explicit HttpResponse(HttpRequest* request);
+  /// An empty response to `request` (held), autoreleased.
+  static HttpResponse* create(HttpRequest* request) { return make<HttpResponse>(request); }
 
   /// The request this answers.
   HttpRequest* getHttpRequest() const { return request_.get(); }
@@ -92,6 +92,11 @@ class HttpResponse : public Ref {
   void setResult(bool succeeded, long code, std::string error, std::vector<char> body);
 
  private:
+  template <class U, class... A>
+  friend U* make(A&&...);
+  HttpResponse() = default;
+  bool init(HttpRequest* request);
+
   RefPtr<HttpRequest> request_;
   bool succeeded_ = false;
   long code_ = 0;
@@ -123,6 +128,9 @@ class HttpClient {
   /// replies are dropped (their callbacks never run, the requests are released). A later `send`
   /// starts a new worker.
   void shutdown();
+
+  /// Back to the first state: `shutdown()`, and the default timeouts and reply cap.
+  void reset();
 
   /// Longest wait for a connection, seconds (default 10; values <= 0 restore the default).
   void setTimeoutForConnect(double seconds) { connectTimeout_ = seconds > 0 ? seconds : kDefaultConnectTimeout; }
@@ -157,8 +165,8 @@ class HttpClient {
   double totalTimeout_ = kDefaultTotalTimeout;
   size_t maxResponseBytes_ = kDefaultMaxResponseBytes;
 
-  // Game thread only: the requests sent, each retained until its reply is delivered or dropped.
-  std::vector<std::pair<unsigned long, HttpRequest*>> inFlight_;
+  // Game thread only: the requests sent, each held until its reply is delivered or dropped.
+  std::vector<std::pair<unsigned long, RefPtr<HttpRequest>>> inFlight_;
   unsigned long nextJobId_ = 1;
 
   // Shared with the worker, under mutex_. `multi_` (a libcurl multi handle) lives while the

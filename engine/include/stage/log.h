@@ -38,9 +38,26 @@ void writeLogLine(std::FILE* stream, LogLevel level, const std::string& tag, con
 /// Returns the sink that was installed before, so a scope can put it back.
 LogSink setLogSink(LogSink sink);
 
-/// The assertion hook: when `condition` is false, writes an error line naming the source file,
-/// function and line with the message, then returns. Release builds keep the check: the game
-/// goes on with whatever it has, which is the documented failure behaviour.
+/// One failed engine assertion, as the hook reports it.
+struct AssertReport {
+  const char* file = "";      ///< Source file of the check.
+  const char* function = "";  ///< Function of the check.
+  int line = 0;               ///< Line of the check.
+  std::string message;        ///< What the check says went wrong.
+};
+
+/// Observes every failed assertion after its log line was written (tests fail on one they did not
+/// expect). Called on the thread that failed the check: the game thread or the HTTP worker.
+using AssertHandler = std::function<void(const AssertReport& report)>;
+
+/// Installs `handler` as the observer of assertions; an empty function leaves only the log line.
+/// Returns the handler that was installed before, so a scope can put it back. Safe from any thread;
+/// a report that is being delivered while the handler changes still reaches the old one.
+AssertHandler setAssertHandler(AssertHandler handler);
+
+/// The assertion hook: writes an error line naming the source file, function and line with the
+/// message, hands the report to the installed handler, then returns. Release builds keep the
+/// check: the game goes on with whatever it has, which is the documented failure behaviour.
 void assertFailed(const char* file, const char* function, int line, const std::string& message);
 
 }  // namespace stage

@@ -32,6 +32,9 @@ class Ref {
   Ref* autorelease();
   /// Number of references held right now (including those the pool holds).
   int referenceCount() const { return referenceCount_; }
+  /// Sets a new object up for `make`; false means it cannot be used. Nothing to set up here:
+  /// classes that have something declare their own `init`.
+  bool init() { return true; }
 
  protected:
   /// Starts with one reference, owned by the creator.
@@ -104,6 +107,21 @@ class RefPtr {
  private:
   T* object_ = nullptr;
 };
+
+/// The object a factory returns: a new `T`, default-constructed, then set up by
+/// `init(args...)`; autoreleased when that returns true, else given back and nullptr. A class
+/// whose constructor or `init` is not public befriends it:
+/// `template <class U, class... A> friend U* make(A&&...);`
+template <class T, class... Args>
+T* make(Args&&... args) {
+  T* object = new T();
+  if (!object->init(std::forward<Args>(args)...)) {
+    object->release();
+    return nullptr;
+  }
+  object->autorelease();
+  return object;
+}
 
 /// Wraps `object` in a retaining pointer.
 template <class T>

@@ -3,7 +3,7 @@
 
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "stage/ref.h"
 #include "stage/sprite_frame.h"
@@ -21,12 +21,14 @@ class SpriteFrameCache {
   /// Loads every frame of the atlas `plist` (resolved through FileUtils). The texture named by
   /// `metadata.textureFileName` is looked up beside the plist (same folder), then as a resource
   /// name; without that key the plist's name with ".png" is used. A frame whose name already
-  /// exists replaces it. An atlas already loaded is not read again. A missing or broken file,
-  /// a missing texture or a malformed frame is logged in one line and skipped; returns false
-  /// when nothing could be loaded.
+  /// exists replaces it. An atlas (by resolved file) is not read again while every frame name
+  /// it gave is still its own; once another atlas took one (the same name in the other artwork
+  /// folder, after a change of resolution) or a frame was removed or replaced by hand, it is
+  /// read again. A missing or broken file, a missing texture or a malformed frame is logged in
+  /// one line and skipped; returns false when nothing could be loaded.
   bool addSpriteFramesWithFile(const std::string& plist);
 
-  /// Adds or replaces the frame `name` (retained by the cache).
+  /// Adds or replaces the frame `name` (retained by the cache; no atlas owns it).
   void addSpriteFrame(SpriteFrame* frame, const std::string& name);
 
   /// The frame `name`, or nullptr when the cache has none (the caller decides whether that is
@@ -44,9 +46,11 @@ class SpriteFrameCache {
 
  private:
   SpriteFrameCache() = default;
+  bool stillOwnsItsFrames(const std::string& atlas) const;
 
   std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
-  std::unordered_set<std::string> loadedAtlases_;
+  std::unordered_map<std::string, std::string> owners_;                // frame name -> atlas file it came from
+  std::unordered_map<std::string, std::vector<std::string>> atlases_;  // atlas file -> the frame names it gave
 };
 
 }  // namespace stage

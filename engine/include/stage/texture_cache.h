@@ -29,6 +29,9 @@ class TextureCache {
   /// Drops every texture the cache holds.
   void removeAllTextures();
 
+  /// Back to the first state: no textures, content scale factor 1.
+  void reset();
+
   /// Pixels per point for textures loaded from now on; the director forwards its content scale
   /// factor here. Textures already loaded keep theirs.
   void setContentScaleFactor(float factor);

@@ -114,7 +114,7 @@ void FileSystem::removeStaleTemporaries(const std::string& path) {
   ::closedir(listing);
 }
 
-bool FileSystem::replaceFile(const std::string& path, const std::string& bytes, std::string* error) {
+bool FileSystem::replaceFile(const std::string& path, const std::string& bytes, std::string* error, mode_t mode) {
   const auto report = [&](const std::string& text) {
     logTagged(LogLevel::Error, "", "%s", text.c_str());
     if (error) *error = text;
@@ -127,7 +127,7 @@ bool FileSystem::replaceFile(const std::string& path, const std::string& bytes, 
   int fd = -1;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
     temp = path + kTemporaryInfix + randomSuffix();
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {

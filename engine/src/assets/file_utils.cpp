@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "stage/engine.h"
 #include "stage/log.h"
 
 namespace stage {
@@ -76,6 +77,8 @@ bool makeDirectories(const std::string& dir, std::string& error) {
 
 FileUtils* FileUtils::getInstance() {
   static FileUtils instance;
+  static const bool registered = (registerEngineService(ResetStage::Files, [] { instance.reset(); }), true);
+  (void)registered;
   return &instance;
 }
 

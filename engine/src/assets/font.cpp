@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
 #include "stage/utf8.h"
@@ -190,6 +191,8 @@ bool Font::rasterise(char32_t codepoint, GlyphBitmap& out) const {
 
 FontCache* FontCache::getInstance() {
   static FontCache instance;
+  static const bool registered = (registerEngineService(ResetStage::Caches, [] { instance.clear(); }), true);
+  (void)registered;
   return &instance;
 }
 

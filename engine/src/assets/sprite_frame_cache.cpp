@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "plist.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
 #include "stage/texture_cache.h"
@@ -123,6 +124,8 @@ std::string withPngExtension(const std::string& path) {
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
   static SpriteFrameCache instance;
+  static const bool registered = (registerEngineService(ResetStage::Caches, [] { instance.removeAll(); }), true);
+  (void)registered;
   return &instance;
 }
 
@@ -133,7 +136,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     logTagged(LogLevel::Warning, "", "atlas %s: no such file", plist.c_str());
     return false;
   }
-  if (loadedAtlases_.count(full)) return true;
+  if (stillOwnsItsFrames(full)) return true;
 
   Json::Value document;
   std::string error;
@@ -162,6 +165,13 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
   }
 
   size_t added = 0;
+  std::vector<std::string>& given = atlases_[full];
+  given.clear();
+  auto give = [&](SpriteFrame* frame, const std::string& name) {
+    frames_[name] = frame;
+    owners_[name] = full;
+    given.push_back(name);
+  };
   for (const std::string& name : frames.getMemberNames()) {
     FrameRecord record;
     if (!readFrameRecord(frames[name], record)) {
@@ -174,18 +184,29 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
       continue;
     }
     SpriteFrame* frame = SpriteFrame::create(texture, record.rect, record.rotated, record.offset, record.originalSize, name);
-    addSpriteFrame(frame, name);
+    give(frame, name);
     for (const Json::Value& alias : frames[name]["aliases"]) {
-      if (alias.isString()) addSpriteFrame(frame, alias.asString());
+      if (alias.isString()) give(frame, alias.asString());
     }
     ++added;
   }
-  loadedAtlases_.insert(full);
   return added > 0 || frames.empty();
 }
 
+bool SpriteFrameCache::stillOwnsItsFrames(const std::string& atlas) const {
+  auto loaded = atlases_.find(atlas);
+  if (loaded == atlases_.end()) return false;
+  for (const std::string& name : loaded->second) {
+    auto owner = owners_.find(name);
+    if (owner == owners_.end() || owner->second != atlas) return false;
+  }
+  return true;
+}
+
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
-  if (frame) frames_[name] = frame;
+  if (!frame) return;
+  frames_[name] = frame;
+  owners_.erase(name);
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
@@ -193,11 +214,15 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
   return found == frames_.end() ? nullptr : found->second.get();
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { frames_.erase(name); }
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+  frames_.erase(name);
+  owners_.erase(name);
+}
 
 void SpriteFrameCache::removeAll() {
   frames_.clear();
-  loadedAtlases_.clear();
+  owners_.clear();
+  atlases_.clear();
 }
 
 }  // namespace stage

@@ -1,5 +1,6 @@
 #include "stage/texture_cache.h"
 
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
 
@@ -7,6 +8,8 @@ namespace stage {
 
 TextureCache* TextureCache::getInstance() {
   static TextureCache instance;
+  static const bool registered = (registerEngineService(ResetStage::Caches, [] { instance.reset(); }), true);
+  (void)registered;
   return &instance;
 }
 
@@ -48,6 +51,11 @@ void TextureCache::removeTexture(Texture* texture) {
 }
 
 void TextureCache::removeAllTextures() { textures_.clear(); }
+
+void TextureCache::reset() {
+  removeAllTextures();
+  contentScale_ = 1.0f;
+}
 
 size_t TextureCache::cpuBytes() const {
   size_t bytes = 0;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "stage/audio.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 
 namespace stage {
@@ -15,10 +16,18 @@ float clampVolume(float volume) {
 
 AudioEngine* AudioEngine::getInstance() {
   static AudioEngine instance;
+  static const bool registered = (registerEngineService(ResetStage::Services, [] { instance.reset(); }), true);
+  (void)registered;
   return &instance;
 }
 
 AudioEngine::AudioEngine() : backend_(std::make_unique<RecordingAudioBackend>()) {}
+
+void AudioEngine::reset() {
+  backend_ = std::make_unique<RecordingAudioBackend>();
+  musicVolume_ = 1.0f;
+  effectsVolume_ = 1.0f;
+}
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
   backend_ = backend ? std::move(backend) : std::make_unique<RecordingAudioBackend>();

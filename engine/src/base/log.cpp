@@ -2,7 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace stage {
@@ -16,6 +18,18 @@ std::mutex& sinkMutex() {
 LogSink& currentSink() {
   static LogSink sink;
   return sink;
+}
+
+// The handler is shared so that a report in flight on one thread keeps its handler alive while
+// another thread installs a new one.
+std::mutex& handlerMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::shared_ptr<const AssertHandler>& currentHandler() {
+  static std::shared_ptr<const AssertHandler> handler;
+  return handler;
 }
 
 const char* levelName(LogLevel level) {
@@ -82,9 +96,23 @@ LogSink setLogSink(LogSink sink) {
   return previous;
 }
 
+AssertHandler setAssertHandler(AssertHandler handler) {
+  auto next = handler ? std::make_shared<const AssertHandler>(std::move(handler)) : nullptr;
+  std::lock_guard<std::mutex> lock(handlerMutex());
+  std::shared_ptr<const AssertHandler> previous = std::exchange(currentHandler(), std::move(next));
+  return previous ? *previous : AssertHandler();
+}
+
 void assertFailed(const char* file, const char* function, int line, const std::string& message) {
   logTagged(LogLevel::Error, "", "Assert failed: %s (%s, function %s, line %d)", message.c_str(), file, function,
             line);
+  std::shared_ptr<const AssertHandler> handler;
+  {
+    std::lock_guard<std::mutex> lock(handlerMutex());
+    handler = currentHandler();
+  }
+  // Called outside the lock: a handler may log, assert again or install another handler.
+  if (handler) (*handler)(AssertReport{file, function, line, message});
 }
 
 }  // namespace stage

@@ -1,6 +1,7 @@
 #include "stage/director.h"
 
 #include "stage/autorelease_pool.h"
+#include "stage/engine.h"
 #include "stage/http_client.h"
 #include "stage/log.h"
 #include "stage/renderer.h"
@@ -12,7 +13,11 @@ namespace stage {
 
 Director* Director::getInstance() {
   // Never destroyed: nodes released during static destruction still reach the scheduler.
-  static Director* director = new Director();
+  static Director* director = [] {
+    auto* d = new Director();
+    registerEngineService(ResetStage::Scenes, [d] { d->reset(); });
+    return d;
+  }();
   return director;
 }
 

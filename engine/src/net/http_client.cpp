@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "stage/engine.h"
 #include "stage/log.h"
 
 namespace stage {
@@ -60,11 +61,7 @@ bool hasLineBreak(const std::string& text) { return text.find_first_of("\r\n") !
 
 }  // namespace
 
-HttpRequest* HttpRequest::create() {
-  auto* request = new HttpRequest;
-  request->autorelease();
-  return request;
-}
+HttpRequest* HttpRequest::create() { return make<HttpRequest>(); }
 
 void HttpRequest::setRequestData(const char* data, size_t size) {
   if (data && size > 0)
@@ -73,7 +70,10 @@ void HttpRequest::setRequestData(const char* data, size_t size) {
     data_.clear();
 }
 
-HttpResponse::HttpResponse(HttpRequest* request) : request_(request) {}
+bool HttpResponse::init(HttpRequest* request) {
+  request_ = request;
+  return true;
+}
 
 void HttpResponse::setResult(bool succeeded, long code, std::string error, std::vector<char> body) {
   succeeded_ = succeeded;
@@ -84,18 +84,28 @@ void HttpResponse::setResult(bool succeeded, long code, std::string error, std::
 
 HttpClient* HttpClient::getInstance() {
   static HttpClient instance;
+  static const bool registered = (registerEngineService(ResetStage::Workers, [] { instance.reset(); }), true);
+  (void)registered;
   return &instance;
+}
+
+void HttpClient::reset() {
+  shutdown();
+  connectTimeout_ = kDefaultConnectTimeout;
+  totalTimeout_ = kDefaultTotalTimeout;
+  maxResponseBytes_ = kDefaultMaxResponseBytes;
 }
 
 HttpClient::~HttpClient() {
   // At process exit only the thread is stopped; requests still held are left to the process's
   // end, since releasing them could run game code that has already been torn down.
   stopWorker();
+  static const auto* const abandoned = new decltype(inFlight_)(std::move(inFlight_));
+  (void)abandoned;
 }
 
 void HttpClient::send(HttpRequest* request) {
   if (!request) return;
-  request->retain();
   unsigned long id = nextJobId_++;
   inFlight_.emplace_back(id, request);
 
@@ -155,16 +165,14 @@ size_t HttpClient::dispatchResponses() {
     auto entry = std::find_if(inFlight_.begin(), inFlight_.end(),
                               [&](const auto& e) { return e.first == result->id; });
     if (entry == inFlight_.end()) continue;  // dropped by a shutdown inside an earlier callback
-    HttpRequest* request = entry->second;
+    const RefPtr<HttpRequest> request = std::move(entry->second);
     inFlight_.erase(entry);
 
-    auto* response = new HttpResponse(request);
+    const RefPtr<HttpResponse> response = HttpResponse::create(request.get());
     response->setResult(result->succeeded, result->code, std::move(result->error), std::move(result->body));
     // Copied: the callback may replace its own request's callback while it runs.
     HttpResponseCallback callback = request->getResponseCallback();
-    if (callback) callback(this, response);
-    response->release();
-    request->release();
+    if (callback) callback(this, response.get());
     ++delivered;
   }
   return delivered;
@@ -172,13 +180,13 @@ size_t HttpClient::dispatchResponses() {
 
 void HttpClient::shutdown() {
   stopWorker();
-  std::vector<std::pair<unsigned long, HttpRequest*>> dropped;
+  // Released after the lock: a request's last release may run game code that sends again.
+  std::vector<std::pair<unsigned long, RefPtr<HttpRequest>>> dropped;
   dropped.swap(inFlight_);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     results_.clear();
   }
-  for (auto& entry : dropped) entry.second->release();
 }
 
 void HttpClient::startWorker() {

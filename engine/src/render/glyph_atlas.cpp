@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stage/engine.h"
 #include "stage/log.h"
 #include "stage/utf8.h"
 
@@ -10,6 +11,8 @@ namespace stage {
 
 GlyphAtlas* GlyphAtlas::getInstance() {
   static GlyphAtlas atlas;
+  static const bool registered = (registerEngineService(ResetStage::Caches, [] { atlas.clear(); }), true);
+  (void)registered;
   return &atlas;
 }
 

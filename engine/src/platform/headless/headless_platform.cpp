@@ -1,10 +1,9 @@
-#include <memory>
+#include "stage/headless.h"
 
 #include "stage/application.h"
-#include "stage/audio.h"
 #include "stage/automation.h"
 #include "stage/director.h"
-#include "stage/headless.h"
+#include "stage/engine.h"
 #include "stage/notification_center.h"
 #include "stage/view.h"
 
@@ -12,11 +11,10 @@ namespace stage {
 
 HeadlessPlatform::HeadlessPlatform(int frameWidth, int frameHeight)
     : frameWidth_(frameWidth), frameHeight_(frameHeight) {
-  Director::getInstance()->reset();
-  AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudioBackend>());
+  resetEngine();
 }
 
-HeadlessPlatform::~HeadlessPlatform() { Director::getInstance()->reset(); }
+HeadlessPlatform::~HeadlessPlatform() { resetEngine(); }
 
 void HeadlessPlatform::surfaceReady() {
   if (SurfaceEntry::call(frameWidth_, frameHeight_)) return;

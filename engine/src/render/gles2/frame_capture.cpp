@@ -97,7 +97,8 @@ bool writePng(const std::string& path, const FrameImage& image, std::string* err
     png_write_image(out.png, rows.data());
     png_write_end(out.png, nullptr);
   }
-  return FileSystem::system().replaceFile(path, encoded, error);
+  // A screenshot is made to be shared: readable by others, unlike the private default.
+  return FileSystem::system().replaceFile(path, encoded, error, 0644);
 }
 
 }  // namespace stage
