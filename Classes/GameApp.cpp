@@ -33,6 +33,8 @@ constexpr ResourceRecord kSmallArtwork{{480, 320}, "image"};
 constexpr ResourceRecord kLargeArtwork{{960, 640}, "imagehd"};
 
 constexpr const char* kAtlases[] = {"game/images.plist", "item/item.plist", "game/number.plist"};
+// The index of the pages the picture files are packed into, in each artwork folder.
+constexpr const char* kImagePages = "pages.json";
 
 // Every size, in points, that a screen shows text at (popups, item rows, menu captions, panels).
 constexpr int kLabelSizes[] = {13, 14, 15, 16, 18, 20, 28, 32};
@@ -109,6 +111,7 @@ void GameApp::configureDisplay(stage::View* view) {
 }
 
 void GameApp::loadAtlases() {
+  stage::FileUtils::getInstance()->addImagePages(kImagePages);
   for (const char* atlas : kAtlases) stage::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(atlas);
 }
 

@@ -41,8 +41,9 @@ class GameApp : public stage::Application {
   /// content scale factor (2 or 1) and the 1/60 s frame interval. Tests use it too.
   static void configureDisplay(stage::View* view);
 
-  /// Loads the three sprite atlases every screen uses, in order: "game/images.plist",
-  /// "item/item.plist", "game/number.plist".
+  /// Reads the index of the pages the picture files are packed into, then loads the three
+  /// sprite atlases every screen uses, in order: "game/images.plist", "item/item.plist",
+  /// "game/number.plist".
   static void loadAtlases();
 
   /// Packs the glyphs of the digits and of every text of the text table at every size a screen

@@ -18,9 +18,7 @@ class GloopSprite : public stage::Sprite {
   /// A `Derived` showing the whole image `file`; nullptr (the engine logs why) when it cannot
   /// be loaded.
   static Derived* create(const std::string& file) {
-    stage::Texture* texture = stage::TextureCache::getInstance()->addImage(file);
-    if (texture == nullptr) return nullptr;
-    return createWithSpriteFrame(stage::SpriteFrame::createWithTexture(texture, file));
+    return createWithSpriteFrame(stage::TextureCache::getInstance()->imageFrame(file));
   }
 
   /// A `Derived` showing the atlas frame `name`; asserts "Invalid spriteFrameName: %s" and

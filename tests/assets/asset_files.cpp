@@ -1,5 +1,6 @@
 #include "asset_files.h"
 
+#include <json/reader.h>
 #include <png.h>
 #include <tinyxml2.h>
 
@@ -23,11 +24,46 @@ const std::vector<std::string>& sdSearchPaths() {
     return p;
 }
 
+PagePlace packedPlace(const fs::path& dir, const std::string& name) {
+    PagePlace place;
+    std::ifstream in(dir / "pages.json");
+    Json::CharReaderBuilder builder;
+    Json::Value index;
+    std::string errors;
+    if (!in || !Json::parseFromStream(builder, in, &index, &errors)) return place;
+    const Json::Value& r = index["images"][name];
+    if (!r.isObject()) return place;
+    const Json::Value& page = index["pages"][r["page"].asUInt()];
+    if (!page["file"].isString()) return place;
+    place = {dir / page["file"].asString(), r["x"].asInt(), r["y"].asInt(), r["width"].asInt(), r["height"].asInt()};
+    return place;
+}
+
 fs::path resolve(const fs::path& root, const std::vector<std::string>& paths, const std::string& name) {
-    for (const std::string& dir : paths)
-        if (fs::is_regular_file(root / dir / name)) return root / dir / name;
-    if (fs::is_regular_file(root / name)) return root / name;
+    std::vector<fs::path> folders;
+    for (const std::string& dir : paths) folders.push_back(root / dir);
+    folders.push_back(root);
+    for (const fs::path& dir : folders)
+        if (fs::is_regular_file(dir / name) || !packedPlace(dir, name).page.empty()) return dir / name;
     return {};
+}
+
+Pixels readPicture(const fs::path& dir, const std::string& name) {
+    if (fs::is_regular_file(dir / name)) return readPng(dir / name);
+    const PagePlace place = packedPlace(dir, name);
+    Pixels picture;
+    if (place.page.empty()) return picture;
+    const Pixels page = readPng(place.page);
+    if (place.x < 0 || place.y < 0 || place.w <= 0 || place.h <= 0 || place.x + place.w > page.width ||
+        place.y + place.h > page.height)
+        return picture;
+    picture.width = place.w;
+    picture.height = place.h;
+    for (int y = place.y; y < place.y + place.h; ++y) {
+        const auto row = page.rgba.begin() + (static_cast<std::ptrdiff_t>(y) * page.width + place.x) * 4;
+        picture.rgba.insert(picture.rgba.end(), row, row + place.w * 4);
+    }
+    return picture;
 }
 
 Pixels readPng(const fs::path& file) {

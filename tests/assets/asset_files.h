@@ -17,8 +17,17 @@ const std::vector<std::string>& hdSearchPaths();
 /// Search paths of a small screen.
 const std::vector<std::string>& sdSearchPaths();
 
-/// The first existing file for `name` in each search path in order, then in the root itself;
-/// empty when none exists.
+/// Where the folder `dir` packs `name` into a page: the page file and the pixel rectangle; the
+/// page is empty when the folder's index does not name it.
+struct PagePlace {
+    std::filesystem::path page;  ///< the page's PNG
+    int x = 0, y = 0, w = 0, h = 0;  ///< pixels, from the page's top left
+};
+PagePlace packedPlace(const std::filesystem::path& dir, const std::string& name);
+
+/// The first folder that holds `name` (a file of its own, or a picture its page index names),
+/// among the search paths in order and then the root itself, joined with `name`; empty when
+/// none does.
 std::filesystem::path resolve(const std::filesystem::path& root, const std::vector<std::string>& paths,
                               const std::string& name);
 
@@ -32,6 +41,9 @@ struct Pixels {
 };
 /// Decodes a PNG; width 0 when it cannot be read.
 Pixels readPng(const std::filesystem::path& file);
+/// The pixels of the picture `name` of the artwork folder `dir`: the file itself, or its
+/// rectangle of the page it is packed into; width 0 when neither can be read.
+Pixels readPicture(const std::filesystem::path& dir, const std::string& name);
 
 /// One frame of an atlas property list.
 struct Frame {

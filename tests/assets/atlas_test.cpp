@@ -195,7 +195,7 @@ TEST(Atlas, ArtworkFitsTheGeometryTheGameAssumes) {
                 for (int x = 0; x < f.w; ++x) below += frameAlpha(game.texture, f, x, y) > 128;
             EXPECT_GT(below, 30 * k * k) << "no net under the rim";
         }
-        const Pixels board = readPng(resourceRoot() / folder / "game/basket_board.png");
+        const Pixels board = readPicture(resourceRoot() / folder, "game/basket_board.png");
         ASSERT_GT(board.width, 0);
         for (int end : {-30, 30}) {
             bool rim = false;

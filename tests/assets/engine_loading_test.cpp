@@ -30,6 +30,7 @@ protected:
         stage::resetEngine();
         stage::FileUtils::getInstance()->setResourceRoot(resourceRoot().string());
         stage::FileUtils::getInstance()->setSearchPaths(s.searchPaths);
+        ASSERT_GE(stage::FileUtils::getInstance()->addImagePages(assetgen::kPageIndexFile), 1);
         stage::TextureCache::getInstance()->setContentScaleFactor(s.contentScale);
     }
     void TearDown() override { stage::resetEngine(); }
@@ -55,16 +56,20 @@ TEST_F(EngineLoading, AtlasesGiveEveryNamedFrameAtItsSizeInPoints) {
     }
 }
 
-TEST_F(EngineLoading, PictureFilesLoadAsTexturesOfTheirSizeInPoints) {
+TEST_F(EngineLoading, PictureFilesGiveFramesOfTheirSizeInPointsFromTheirOwnFolder) {
     for (const Screen& screen : kScreens) {
         use(screen);
         SCOPED_TRACE(screen.artFolder);
         for (const assetgen::ImageEntry& e : assetgen::images()) {
             if (e.atlas != assetgen::Atlas::None) continue;
             SCOPED_TRACE(e.name);
-            stage::Texture* t = stage::TextureCache::getInstance()->addImage(e.name);
-            ASSERT_NE(t, nullptr);
-            EXPECT_EQ(t->getContentSize(), stage::Size(float(e.width), float(e.height)));
+            stage::SpriteFrame* f = stage::TextureCache::getInstance()->imageFrame(e.name);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->getOriginalSize(), stage::Size(float(e.width), float(e.height)));
+            EXPECT_EQ(f->getRectInPixels().size,
+                      stage::Size(float(e.width) * screen.contentScale, float(e.height) * screen.contentScale));
+            const std::string& texture = f->getTexture()->getPath();
+            EXPECT_NE(texture.find(std::string("/") + screen.artFolder + "/"), std::string::npos) << texture;
         }
     }
 }

@@ -33,9 +33,10 @@ TEST(ResourceFiles, EveryPictureFileResolvesInBothResolutionsAtItsSize) {
         // A large screen must find the large artwork, not fall back to the small one.
         ASSERT_EQ(hd, root / assetgen::kHdFolder / e.name);
         ASSERT_EQ(sd, root / assetgen::kSdFolder / e.name);
-        const Pixels hdPx = readPng(hd), sdPx = readPng(sd);
-        ASSERT_GT(sdPx.width, 0) << "unreadable PNG";
-        ASSERT_GT(hdPx.width, 0) << "unreadable PNG";
+        const Pixels hdPx = readPicture(root / assetgen::kHdFolder, e.name);
+        const Pixels sdPx = readPicture(root / assetgen::kSdFolder, e.name);
+        ASSERT_GT(sdPx.width, 0) << "unreadable picture";
+        ASSERT_GT(hdPx.width, 0) << "unreadable picture";
         EXPECT_EQ(sdPx.width, e.width);
         EXPECT_EQ(sdPx.height, e.height);
         EXPECT_EQ(hdPx.width, 2 * e.width);
@@ -58,10 +59,12 @@ TEST(ResourceFiles, PerLanguageTitleVariantsResolveByTheLanguageSuffixRule) {
         EXPECT_FALSE(resolve(resourceRoot(), sdSearchPaths(), name).empty());
     }
     // The three titles carry different lettering.
-    const auto en = readBytes(resourceRoot() / "image/menu/menu_title.png");
-    EXPECT_NE(en, readBytes(resourceRoot() / "image/menu/menu_title_zh.png"));
-    EXPECT_NE(readBytes(resourceRoot() / "image/menu/menu_title_zh.png"),
-              readBytes(resourceRoot() / "image/menu/menu_title_zh-Hant.png"));
+    const fs::path sd = resourceRoot() / assetgen::kSdFolder;
+    const auto en = readPicture(sd, "menu/menu_title.png").rgba;
+    const auto zh = readPicture(sd, "menu/menu_title_zh.png").rgba;
+    ASSERT_FALSE(en.empty());
+    EXPECT_NE(en, zh);
+    EXPECT_NE(zh, readPicture(sd, "menu/menu_title_zh-Hant.png").rgba);
 }
 
 TEST(ResourceFiles, TablesSoundsAndFontResolveThroughEitherSearchOrder) {
@@ -86,8 +89,9 @@ TEST(ResourceFiles, TheNewRecordBadgeStaysRightOfTheScoreAtEveryTiltOfItsRocking
     for (const auto& paths : {sdSearchPaths(), hdSearchPaths()}) {
         const fs::path file = resolve(root, paths, "summary/summary_award.png");
         SCOPED_TRACE(file.string());
-        const Pixels px = readPng(file);
-        ASSERT_GT(px.width, 0) << "unreadable PNG";
+        ASSERT_EQ(file, root / paths.front() / "summary/summary_award.png");
+        const Pixels px = readPicture(root / paths.front(), "summary/summary_award.png");
+        ASSERT_GT(px.width, 0) << "unreadable picture";
         const double ax = 0.7 * px.width, ay = 0.5 * px.height;
         int inked = 0, left = 0;
         for (int y = 0; y < px.height; ++y) {

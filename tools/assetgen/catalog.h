@@ -59,6 +59,12 @@ inline const char* const kFontLicenceFile = "FrLt DFGirl-LICENSE.txt";
 inline const char* const kSdFolder = "image";
 /// Artwork folder at twice the pixels.
 inline const char* const kHdFolder = "imagehd";
+/// Index of the pages the picture files are packed into, in each artwork folder.
+inline const char* const kPageIndexFile = "pages.json";
+/// Margin around every picture on a page, in design points (one pixel in image/, two in
+/// imagehd/): the picture's edge pixels are repeated into it, so that linear filtering at the
+/// edge reads the picture's own colour, as it does with a texture of its own.
+constexpr int kPageMargin = 1;
 /// Folder of the text tables.
 inline const char* const kConfigFolder = "config";
 

@@ -3,6 +3,7 @@
 #include "art.h"
 #include "atlas.h"
 #include "catalog.h"
+#include "pages.h"
 #include "paint.h"
 #include "sounds.h"
 #include "texts.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -80,6 +82,41 @@ cairo_surface_t* renderAtlas(const ArtBook& book, Atlas id, double scale, const 
     cairo_destroy(cr);
     cairo_surface_flush(texture);
     return texture;
+}
+
+// Repeats the edge pixels of the picture at (x, y, w, h) outwards by `margin` pixels on every side.
+void extrude(cairo_surface_t* page, int x, int y, int w, int h, int margin) {
+    cairo_surface_flush(page);
+    unsigned char* data = cairo_image_surface_get_data(page);
+    const int stride = cairo_image_surface_get_stride(page);
+    auto pixel = [&](int px, int py) { return reinterpret_cast<std::uint32_t*>(data + py * stride) + px; };
+    for (int row = y; row < y + h; ++row)
+        for (int m = 1; m <= margin; ++m) {
+            *pixel(x - m, row) = *pixel(x, row);
+            *pixel(x + w - 1 + m, row) = *pixel(x + w - 1, row);
+        }
+    for (int m = 1; m <= margin; ++m) {
+        std::copy_n(pixel(x - margin, y), w + 2 * margin, pixel(x - margin, y - m));
+        std::copy_n(pixel(x - margin, y + h - 1), w + 2 * margin, pixel(x - margin, y + h - 1 + m));
+    }
+    cairo_surface_mark_dirty(page);
+}
+
+// Renders one page at a scale: every picture at its place, its edges extruded into the margin.
+cairo_surface_t* renderPage(const ArtBook& book, const PageLayout& layout, int scale, const Fonts& fonts) {
+    cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width * scale, layout.height * scale);
+    cairo_t* cr = cairo_create(page);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    for (const PagePlace& at : layout.places) {
+        SurfaceRef picture(render(book.at(at.name), at.w, at.h, scale, fonts));
+        cairo_set_source_surface(cr, picture.s, at.x * scale, at.y * scale);
+        cairo_rectangle(cr, at.x * scale, at.y * scale, at.w * scale, at.h * scale);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    for (const PagePlace& at : layout.places)
+        extrude(page, at.x * scale, at.y * scale, at.w * scale, at.h * scale, kPageMargin * scale);
+    return page;
 }
 
 struct Task {
@@ -156,7 +193,7 @@ void generate(const Options& options) {
 
     std::vector<Task> tasks;
     for (const ImageEntry& e : images()) {
-        if (e.atlas != Atlas::None) continue;
+        if (e.atlas != Atlas::None || !pageOf(e).empty()) continue;  // drawn into a page instead
         for (const auto& res : resolutions) {
             double weight = e.width * e.height * res.scale * res.scale / 10000.0;
             tasks.push_back({weight, [&book, &e, res, root](const Fonts& fonts) {
@@ -173,6 +210,19 @@ void generate(const Options& options) {
                 writeBytes(root / res.folder / a.texture, encodePng(texture.s));
                 writeText(root / res.folder / a.plist, plistText(packing, fs::path(a.texture).filename().string()));
             }});
+    const std::vector<PageLayout> pages = layoutPages();
+    for (const auto& res : resolutions) {
+        const int scale = static_cast<int>(res.scale);
+        for (const PageLayout& page : pages)
+            tasks.push_back({page.width * page.height * res.scale * res.scale / 10000.0,
+                             [&book, &page, res, scale, root](const Fonts& fonts) {
+                SurfaceRef texture(renderPage(book, page, scale, fonts));
+                writeBytes(root / res.folder / page.file, encodePng(texture.s));
+            }});
+        tasks.push_back({1, [&pages, res, scale, root](const Fonts&) {
+            writeText(root / res.folder / kPageIndexFile, pageIndexJson(pages, scale));
+        }});
+    }
     for (const auto& [name, recipe] : allSounds())
         tasks.push_back({recipe.kbps >= 128 ? 200.0 : 5.0, [name = name, recipe = recipe, root](const Fonts&) {
             writeBytes(root / name, encodeMp3(recipe.make(), recipe.kbps));

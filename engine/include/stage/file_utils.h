@@ -2,7 +2,8 @@
 /// and the writable directory.
 ///
 /// A resource name ("game/images.plist") is looked up in each search path in list order, then
-/// in the resource root itself; the first existing file wins. Search paths that are not absolute
+/// in the resource root itself; the first existing file wins. A picture packed into a page (see
+/// `addImagePages`) exists for these lookups as if it were a file of its own. Search paths that are not absolute
 /// lie inside the resource root. Lookups are cached; the cache is cleared whenever the root or
 /// the search paths change. Game thread only.
 #pragma once
@@ -11,7 +12,10 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include "stage/image_pages.h"
 
 namespace stage {
 
@@ -102,17 +106,29 @@ class FileUtils {
   /// `getWritablePath`.
   void setWritablePath(const std::string& dir);
 
+  /// Reads the page index `indexName` (see image_pages.h) from every search path and from the
+  /// root that hold one; each names the packed pictures of its own folder, which lookups then
+  /// find in that folder's turn, and which `findPackedImage` places on their page. An index
+  /// already read is not read again. Returns how many indexes were read now.
+  int addImagePages(const std::string& indexName);
+
+  /// The page and rectangle of the packed picture at `fullPath` (as `fullPathForFilename`
+  /// answers it), or nullptr for a file of its own.
+  const PackedImage* findPackedImage(const std::string& fullPath) const;
+
   /// Forgets every cached lookup (call after files appeared or vanished behind the game's back).
   void purgeCachedEntries();
 
-  /// Back to the state of first use: no search paths, empty cache, root and writable directory
-  /// taken again from the environment. A resource source the platform installed stays. For
-  /// tests and the headless runner's restarts.
+  /// Back to the state of first use: no search paths, no page index, empty cache, root and
+  /// writable directory taken again from the environment. A resource source the platform
+  /// installed stays. For tests and the headless runner's restarts.
   void reset();
 
  private:
   FileUtils();
   std::string resolveUncached(const std::string& name) const;
+  // Where a relative name is looked for, in order: each search path, then the root.
+  std::vector<std::string> lookupFolders() const;
   bool isFile(const std::string& path) const;
   std::string rootFor(const std::string& dir) const;
 
@@ -121,6 +137,8 @@ class FileUtils {
   bool rootFromEnvironment_ = false;
   std::vector<std::string> searchPaths_;
   mutable std::unordered_map<std::string, std::string> fullPathCache_;
+  ImagePages pages_;
+  std::unordered_set<std::string> loadedPageIndexes_;
   std::string writablePath_;
   mutable bool writableReady_ = false;
 };

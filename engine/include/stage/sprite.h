@@ -15,8 +15,9 @@ class Texture;
 /// points. Colour and opacity tint the picture; `setFlipX/Y` mirror it.
 class Sprite : public Node {
  public:
-  /// A sprite of the image `file` (found through the search paths); null with a log line when
-  /// the file is missing or unreadable.
+  /// A sprite of the image `file` (found through the search paths; a picture packed into a page
+  /// shows its rectangle of the page, at the picture's size); null with a log line when the
+  /// file is missing or unreadable.
   static Sprite* create(const std::string& file);
   /// A sprite of the atlas frame `name`; when absent: the assertion "Invalid spriteFrameName: %s"
   /// and null.

@@ -9,6 +9,8 @@
 
 namespace stage {
 
+class SpriteFrame;
+
 /// Loads each picture once and keeps it until removed. Game thread only.
 class TextureCache {
  public:
@@ -16,11 +18,19 @@ class TextureCache {
   static TextureCache* getInstance();
 
   /// The texture of the PNG `fileName` (resolved through FileUtils' search paths), made on
-  /// first request from the file's header (its pixels are decoded when it is first drawn). The cache owns it (not autoreleased): retain it to keep it past a removal.
-  /// Missing file or a header that is not a PNG's: one log line and nullptr.
+  /// first request from the file's header (its pixels are decoded when it is first drawn). The
+  /// cache owns it (not autoreleased): retain it to keep it past a removal. Missing file or a
+  /// header that is not a PNG's: one log line and nullptr. A picture packed into a page (see
+  /// FileUtils::addImagePages) answers with its page's texture.
   Texture* addImage(const std::string& fileName);
 
-  /// The cached texture for `fileName` (resource name or full path), or nullptr; never loads.
+  /// A frame showing the picture `fileName` (autoreleased, named `fileName`): its rectangle of
+  /// the page it is packed into, or the whole texture of a file of its own; either way its
+  /// size in points is the picture's. nullptr with one log line when it cannot be loaded.
+  SpriteFrame* imageFrame(const std::string& fileName);
+
+  /// The cached texture for `fileName` (resource name or full path; a packed picture's page),
+  /// or nullptr; never loads.
   Texture* getTextureForKey(const std::string& fileName) const;
 
   /// Drops the cache's reference to `texture` (holders keep theirs).
@@ -45,6 +55,8 @@ class TextureCache {
 
  private:
   TextureCache() = default;
+  // The texture of the PNG at the full path `full`, decoded on first request.
+  Texture* loadFile(const std::string& full);
 
   std::unordered_map<std::string, RefPtr<Texture>> textures_;
   float contentScale_ = 1.0f;

@@ -112,6 +112,8 @@ void FileUtils::reset() {
   }
   searchPaths_.clear();
   fullPathCache_.clear();
+  pages_.clear();
+  loadedPageIndexes_.clear();
   writablePath_ = defaultWritablePath();
   writableReady_ = false;
 }
@@ -137,15 +139,37 @@ void FileUtils::addSearchPath(const std::string& path) {
 
 void FileUtils::purgeCachedEntries() { fullPathCache_.clear(); }
 
-std::string FileUtils::resolveUncached(const std::string& name) const {
-  if (isAbsolute(name)) return isRegularFile(name) ? name : std::string();
-  for (const std::string& searchPath : searchPaths_) {
-    std::string dir = withTrailingSlash(isAbsolute(searchPath) ? searchPath : resourceRoot_ + searchPath);
-    std::string candidate = dir + name;
-    if (isFile(candidate)) return candidate;
+std::vector<std::string> FileUtils::lookupFolders() const {
+  std::vector<std::string> folders;
+  for (const std::string& searchPath : searchPaths_)
+    folders.push_back(withTrailingSlash(isAbsolute(searchPath) ? searchPath : resourceRoot_ + searchPath));
+  folders.push_back(resourceRoot_);
+  return folders;
+}
+
+int FileUtils::addImagePages(const std::string& indexName) {
+  int read = 0;
+  for (const std::string& folder : lookupFolders()) {
+    const std::string index = folder + indexName;
+    if (!isFile(index) || loadedPageIndexes_.count(index)) continue;
+    if (pages_.addIndex(index, getStringFromFile(index))) ++read;
+    loadedPageIndexes_.insert(index);
   }
-  std::string candidate = resourceRoot_ + name;
-  return isFile(candidate) ? candidate : std::string();
+  // Names that missed before may be packed pictures now.
+  purgeCachedEntries();
+  return read;
+}
+
+const PackedImage* FileUtils::findPackedImage(const std::string& fullPath) const { return pages_.find(fullPath); }
+
+std::string FileUtils::resolveUncached(const std::string& name) const {
+  auto exists = [this](const std::string& path) { return isFile(path) || pages_.find(path) != nullptr; };
+  if (isAbsolute(name)) return exists(name) ? name : std::string();
+  for (const std::string& folder : lookupFolders()) {
+    std::string candidate = folder + name;
+    if (exists(candidate)) return candidate;
+  }
+  return {};
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
@@ -218,6 +242,11 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
   if (full.empty()) {
     logTagged(LogLevel::Warning, "", "cannot read %s: no such file in the search paths or %s",
               name.c_str(), resourceRoot_.c_str());
+    return {};
+  }
+  if (!isFile(full) && pages_.find(full)) {
+    logTagged(LogLevel::Warning, "", "cannot read %s: it is packed into the page %s", full.c_str(),
+              pages_.find(full)->page.c_str());
     return {};
   }
   if (source_ && !isAbsolute(full)) {

@@ -3,6 +3,7 @@
 #include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
+#include "stage/sprite_frame.h"
 
 namespace stage {
 
@@ -14,11 +15,36 @@ TextureCache* TextureCache::getInstance() {
 }
 
 Texture* TextureCache::addImage(const std::string& fileName) {
-  std::string full = FileUtils::getInstance()->fullPathForFilename(fileName);
+  FileUtils* files = FileUtils::getInstance();
+  std::string full = files->fullPathForFilename(fileName);
   if (full.empty()) {
     logTagged(LogLevel::Warning, "", "texture %s: no such file", fileName.c_str());
     return nullptr;
   }
+  if (const PackedImage* packed = files->findPackedImage(full)) return loadFile(packed->page);
+  return loadFile(full);
+}
+
+SpriteFrame* TextureCache::imageFrame(const std::string& fileName) {
+  FileUtils* files = FileUtils::getInstance();
+  const std::string full = files->fullPathForFilename(fileName);
+  const PackedImage* packed = full.empty() ? nullptr : files->findPackedImage(full);
+  if (!packed) {
+    Texture* texture = addImage(fileName);
+    return texture ? SpriteFrame::createWithTexture(texture, fileName) : nullptr;
+  }
+  Texture* page = loadFile(packed->page);
+  if (!page) return nullptr;
+  const Rect& r = packed->rectInPixels;
+  if (r.origin.x + r.size.width > float(page->getPixelsWide()) || r.origin.y + r.size.height > float(page->getPixelsHigh())) {
+    logTagged(LogLevel::Warning, "", "texture %s: its rectangle lies outside its %dx%d page %s", fileName.c_str(),
+              page->getPixelsWide(), page->getPixelsHigh(), packed->page.c_str());
+    return nullptr;
+  }
+  return SpriteFrame::create(page, r, false, Vec2(), r.size, fileName);
+}
+
+Texture* TextureCache::loadFile(const std::string& full) {
   auto found = textures_.find(full);
   if (found != textures_.end()) return found->second.get();
 
@@ -37,7 +63,12 @@ Texture* TextureCache::addImage(const std::string& fileName) {
 
 Texture* TextureCache::getTextureForKey(const std::string& fileName) const {
   auto found = textures_.find(fileName);
-  if (found == textures_.end()) found = textures_.find(FileUtils::getInstance()->fullPathForFilename(fileName));
+  if (found == textures_.end()) {
+    const FileUtils* files = FileUtils::getInstance();
+    const std::string full = files->fullPathForFilename(fileName);
+    const PackedImage* packed = full.empty() ? nullptr : files->findPackedImage(full);
+    found = textures_.find(packed ? packed->page : full);
+  }
   return found == textures_.end() ? nullptr : found->second.get();
 }
 

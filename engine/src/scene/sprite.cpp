@@ -24,12 +24,12 @@ Sprite* Sprite::create() {
 }
 
 Sprite* Sprite::create(const std::string& file) {
-  Texture* texture = TextureCache::getInstance()->addImage(file);
-  if (!texture) {
+  SpriteFrame* frame = TextureCache::getInstance()->imageFrame(file);
+  if (!frame) {
     log("Sprite: cannot load image %s", file.c_str());
     return nullptr;
   }
-  return createWithSpriteFrame(SpriteFrame::createWithTexture(texture, file));
+  return createWithSpriteFrame(frame);
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {

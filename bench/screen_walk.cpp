@@ -1,0 +1,286 @@
+// Walks every screen of the game offscreen with the real GLES2 renderer (Mesa llvmpipe through
+// EGL, no display) and prints the draw calls and texture switches of each: the main menu, the
+// options layer, the tutorial, the item screen, a whole timed game with a throw at the basket
+// whenever a ball rests, the pause panel in the middle of it, and the result summary. Every
+// frame of a screen is counted; gameplay prints its minimum, median and maximum.
+//
+//   screen_walk [--frame WxH] [--batches]
+//
+// --batches also prints, for the busiest frame of each screen, which texture every draw call
+// used, in order: what to regroup when a screen needs more calls than it should.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameApp.h"
+#include "GloopBasket.h"
+#include "GloopMenu.h"
+#include "GloopScene.h"
+#include "GloopUser.h"
+#include "gloop/settings.h"
+#include "stage/audio.h"
+#include "stage/director.h"
+#include "stage/file_utils.h"
+#include "stage/gles2_renderer.h"
+#include "stage/log.h"
+#include "stage/offscreen_context.h"
+#include "stage/random.h"
+#include "stage/scene.h"
+#include "stage/texture.h"
+#include "stage/view.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+constexpr int kMaxGameFrames = 7000;
+
+// Forwards to the GLES2 renderer and remembers which texture each batch of the frame drew from,
+// counted the way the renderer batches (a new batch when the texture or the blend changes).
+class BatchRecorder : public stage::Renderer {
+ public:
+  void beginFrame(const stage::View& view) override {
+    inner_.beginFrame(view);
+    batches_.clear();
+    last_ = nullptr;
+  }
+  void drawQuad(const stage::Texture& texture, const stage::Quad& quad, stage::BlendMode blend) override {
+    if (&texture != last_ || blend != lastBlend_ || batches_.empty()) {
+      std::string name = texture.getPath().empty() ? "(made in code)" : texture.getPath();
+      const std::string& root = stage::FileUtils::getInstance()->getResourceRoot();
+      if (name.compare(0, root.size(), root) == 0) name = name.substr(root.size());
+      batches_.push_back(blend == stage::BlendMode::Additive ? name + " (additive)" : name);
+    }
+    last_ = &texture;
+    lastBlend_ = blend;
+    inner_.drawQuad(texture, quad, blend);
+  }
+  void endFrame() override {
+    inner_.endFrame();
+    lastStats_ = inner_.lastFrameStats();
+  }
+  void invalidateDeviceObjects() override { inner_.invalidateDeviceObjects(); }
+  const std::vector<std::string>& batches() const { return batches_; }
+
+ private:
+  stage::Gles2Renderer inner_;
+  std::vector<std::string> batches_;
+  const stage::Texture* last_ = nullptr;
+  stage::BlendMode lastBlend_ = stage::BlendMode::Alpha;
+};
+
+class SilentAudio : public stage::AudioBackend {
+ public:
+  void playMusic(const stage::AudioFile&, bool) override {}
+  void stopMusic() override {}
+  void pauseMusic() override {}
+  void resumeMusic() override {}
+  void setMusicVolume(float) override {}
+  bool isMusicPlaying() const override { return false; }
+  void preloadMusic(const stage::AudioFile&) override {}
+  unsigned playEffect(const stage::AudioFile&) override { return 0; }
+  void stopEffect(unsigned) override {}
+  void pauseAllEffects() override {}
+  void resumeAllEffects() override {}
+  void stopAllEffects() override {}
+  void setEffectsVolume(float) override {}
+  void preloadEffect(const stage::AudioFile&) override {}
+};
+
+// The figures of one screen: every frame's draw calls and switches, and the busiest frame's batches.
+struct ScreenFigures {
+  std::vector<int> drawCalls;
+  std::vector<int> switches;
+  std::vector<std::string> busiest;
+};
+
+class Walk {
+ public:
+  Walk(BatchRecorder& renderer, bool listBatches) : renderer_(renderer), listBatches_(listBatches) {}
+
+  // Runs `frames` frames and counts each under `screen`.
+  void run(const std::string& screen, int frames) {
+    for (int i = 0; i < frames; ++i) step(screen);
+  }
+
+  // Runs one frame, counted under `screen` (not counted when empty).
+  void step(const std::string& screen) {
+    stage::Director::getInstance()->mainLoop(kFrame);
+    if (screen.empty()) return;
+    if (!figures_.count(screen)) order_.push_back(screen);
+    ScreenFigures& f = figures_[screen];
+    const stage::DrawStats& stats = renderer_.lastFrameStats();
+    if (f.drawCalls.empty() || stats.drawCalls > *std::max_element(f.drawCalls.begin(), f.drawCalls.end()))
+      f.busiest = renderer_.batches();
+    f.drawCalls.push_back(stats.drawCalls);
+    f.switches.push_back(stats.textureSwitches);
+  }
+
+  // A finger down and up at a design point, then one uncounted frame for the handler to act.
+  void tap(float x, float y) {
+    touch(&stage::View::handleTouchesBegin, x, y);
+    touch(&stage::View::handleTouchesEnd, x, y);
+    step("");
+  }
+
+  static void touch(void (stage::View::*phase)(std::size_t, const int*, const float*, const float*), float x, float y) {
+    stage::View* view = stage::Director::getInstance()->getView();
+    const stage::Vec2 pixel = view->designToPixels(stage::Vec2(x, y));
+    const int id = 1;
+    (view->*phase)(1, &id, &pixel.x, &pixel.y);
+  }
+
+  void print() const {
+    std::printf("%-10s %7s %7s %7s %7s | %9s %9s %9s\n", "screen", "frames", "calls", "", "", "switches", "", "");
+    std::printf("%-10s %7s %7s %7s %7s | %9s %9s %9s\n", "", "", "min", "median", "max", "min", "median", "max");
+    for (const std::string& screen : order_) {
+      const ScreenFigures& f = figures_.at(screen);
+      const auto [callMin, callMedian, callMax] = spread(f.drawCalls);
+      const auto [switchMin, switchMedian, switchMax] = spread(f.switches);
+      std::printf("%-10s %7zu %7d %7d %7d | %9d %9d %9d\n", screen.c_str(), f.drawCalls.size(), callMin, callMedian,
+                  callMax, switchMin, switchMedian, switchMax);
+    }
+    if (!listBatches_) return;
+    for (const std::string& screen : order_) {
+      std::printf("\n%s, busiest frame:\n", screen.c_str());
+      for (const std::string& batch : figures_.at(screen).busiest) std::printf("  %s\n", batch.c_str());
+    }
+  }
+
+ private:
+  struct Spread {
+    int min, median, max;
+  };
+  static Spread spread(std::vector<int> values) {
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2], values.back()};
+  }
+
+  BatchRecorder& renderer_;
+  bool listBatches_;
+  std::map<std::string, ScreenFigures> figures_;
+  std::vector<std::string> order_;
+};
+
+GloopScene* runningGame() {
+  stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+  return scene ? dynamic_cast<GloopScene*>(scene->getChildByTag(0)) : nullptr;
+}
+
+// Where to let go of a ball so that it comes down on the basket (the forward phase drifts it
+// 9 points right while the basket glides on).
+float aim(const GloopScene* game) {
+  return game->basket->getPositionX() - 9 + 10.0f * static_cast<float>(game->basket->direction);
+}
+
+void setUpEngine(int width, int height) {
+  char pattern[] = "/tmp/gloop-screen-walk-XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  const std::string writable = std::string(dir != nullptr ? dir : "/tmp") + "/";
+  setenv("GLOOP_WRITABLE", writable.c_str(), 1);
+  const char* resources = std::getenv("GLOOP_RESOURCES");
+  stage::FileUtils* files = stage::FileUtils::getInstance();
+  files->setWritablePath(writable);
+  files->setResourceRoot(resources != nullptr && *resources != '\0' ? resources : gloop::settings::kResourcesDir);
+  stage::setLogSink([](stage::LogLevel level, const std::string&, const std::string& line) {
+    if (level != stage::LogLevel::Debug && level != stage::LogLevel::Info) std::fprintf(stderr, "%s\n", line.c_str());
+  });
+  stage::setRandomSeed(7);
+  stage::AudioEngine::getInstance()->setBackend(std::make_unique<SilentAudio>());
+  stage::View* view = stage::View::create();
+  view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+  GameApp::configureDisplay(view);
+  GameApp::loadAtlases();
+  GloopUser::sharedUser()->coin = 1000;  // the item screen's purchases are part of the walk
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int width = 960, height = 640;
+  bool listBatches = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--frame") == 0 && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) {
+      ++i;
+    } else if (std::strcmp(argv[i], "--batches") == 0) {
+      listBatches = true;
+    } else {
+      std::fprintf(stderr, "usage: screen_walk [--frame WxH] [--batches]\n");
+      return 2;
+    }
+  }
+  std::string error;
+  auto context = stage::OffscreenContext::create(width, height, &error);
+  if (!context) {
+    std::fprintf(stderr, "no offscreen GLES2 context: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("screen_walk: %dx%d on %s (EGL %s)\n", width, height, context->rendererName().c_str(),
+              context->platformName().c_str());
+  BatchRecorder renderer;
+  stage::Director* director = stage::Director::getInstance();
+  director->setRenderer(&renderer);
+  setUpEngine(width, height);
+  Walk walk(renderer, listBatches);
+
+  // Design points of the buttons (512 x 320).
+  director->runWithScene(GloopMenu::scene());
+  walk.run("menu", 120);
+  walk.tap(121, 70);  // options
+  walk.run("options", 60);
+  walk.tap(121, 70);
+  walk.tap(391, 70);  // tutorial, every page
+  walk.run("tutorial", 30);
+  for (int page = 2; page <= 7; ++page) {
+    walk.tap(454, 50);
+    walk.run("tutorial", 30);
+  }
+  walk.tap(58, 50);
+  walk.run("menu", 30);
+  walk.tap(176, 200);  // timed mode: the item screen
+  walk.run("item", 60);
+  for (const float y : {240.0f, 190.0f, 140.0f}) {  // three items bought, each with its texts
+    walk.tap(50, y);
+    walk.run("item", 30);
+  }
+  walk.tap(454, 54);  // start
+
+  GloopScene* game = runningGame();
+  if (game == nullptr) {
+    std::fprintf(stderr, "screen_walk: the game did not start\n");
+    return 1;
+  }
+  bool holding = false, pausedOnce = false;
+  int frames = 0;
+  for (; !game->summaryLayer && frames < kMaxGameFrames; ++frames) {
+    if (!pausedOnce && frames == 2400) {
+      pausedOnce = true;
+      walk.tap(20, GloopScene::floorHeight() + 18);  // the pause button
+      walk.run("pause", 60);
+      walk.tap(178, 195);  // resume
+      continue;
+    }
+    if (holding) {
+      Walk::touch(&stage::View::handleTouchesEnd, aim(game), 120);
+      holding = false;
+    } else if (!game->paused) {
+      Walk::touch(&stage::View::handleTouchesBegin, aim(game), 120);
+      holding = game->heldBall != nullptr;
+    }
+    walk.step("gameplay");
+  }
+  if (!game->summaryLayer) {
+    std::fprintf(stderr, "screen_walk: the game did not reach its summary in %d frames\n", frames);
+    return 1;
+  }
+  walk.run("summary", 180);
+  walk.print();
+  return 0;
+}

@@ -1,0 +1,124 @@
+// The pages the picture files are packed into: every picture has a place of its own inside its
+// page, the large pages are the small ones at twice the pixels, and every picture's edge is
+// repeated into its margin so that filtering does not blend in a neighbour.
+#include "asset_files.h"
+#include "catalog.h"
+
+#include <gtest/gtest.h>
+#include <json/reader.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace assets_test;
+
+namespace {
+
+struct Index {
+    Json::Value pages;
+    Json::Value images;
+};
+
+Index readIndex(const char* folder) {
+    std::ifstream in(resourceRoot() / folder / assetgen::kPageIndexFile);
+    Json::CharReaderBuilder builder;
+    Json::Value doc;
+    std::string errors;
+    EXPECT_TRUE(in && Json::parseFromStream(builder, in, &doc, &errors)) << folder << ": " << errors;
+    return {doc["pages"], doc["images"]};
+}
+
+struct Box {
+    int page, x, y, w, h;
+};
+
+Box boxOf(const Json::Value& r) {
+    return {r["page"].asInt(), r["x"].asInt(), r["y"].asInt(), r["width"].asInt(), r["height"].asInt()};
+}
+
+}  // namespace
+
+TEST(Pages, EveryPictureFileHasAPlaceOfItsOwnInsideItsPage) {
+    for (const char* folder : {assetgen::kSdFolder, assetgen::kHdFolder}) {
+        SCOPED_TRACE(folder);
+        const int margin = assetgen::kPageMargin * (std::string(folder) == assetgen::kHdFolder ? 2 : 1);
+        const Index index = readIndex(folder);
+        ASSERT_TRUE(index.pages.isArray() && index.pages.size() > 0);
+        std::vector<Pixels> pages;
+        for (const Json::Value& page : index.pages) {
+            pages.push_back(readPng(resourceRoot() / folder / page["file"].asString()));
+            EXPECT_EQ(pages.back().width, page["width"].asInt()) << page["file"].asString();
+            EXPECT_EQ(pages.back().height, page["height"].asInt()) << page["file"].asString();
+        }
+        std::set<std::string> files;
+        for (const assetgen::ImageEntry& e : assetgen::images())
+            if (e.atlas == assetgen::Atlas::None) files.insert(e.name);
+        std::vector<std::pair<std::string, Box>> boxes;
+        for (const std::string& name : index.images.getMemberNames()) {
+            EXPECT_TRUE(files.count(name)) << "the index names a picture the game does not: " << name;
+            const Box b = boxOf(index.images[name]);
+            ASSERT_TRUE(b.page >= 0 && b.page < int(pages.size())) << name;
+            // The margin, too, lies inside the page: it is part of what filtering reads.
+            EXPECT_TRUE(b.x >= margin && b.y >= margin && b.x + b.w + margin <= pages[b.page].width &&
+                        b.y + b.h + margin <= pages[b.page].height)
+                << name << " leaves its page";
+            boxes.push_back({name, b});
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box& a = boxes[i].second;
+                const Box& b = boxes[j].second;
+                const bool apart = a.page != b.page || a.x + a.w + margin <= b.x - margin ||
+                                   b.x + b.w + margin <= a.x - margin || a.y + a.h + margin <= b.y - margin ||
+                                   b.y + b.h + margin <= a.y - margin;
+                EXPECT_TRUE(apart) << boxes[i].first << " and " << boxes[j].first << " overlap with their margins";
+            }
+    }
+}
+
+TEST(Pages, LargePagesAreTheSmallOnesAtTwiceThePixels) {
+    const Index sd = readIndex(assetgen::kSdFolder), hd = readIndex(assetgen::kHdFolder);
+    ASSERT_EQ(sd.pages.size(), hd.pages.size());
+    for (Json::ArrayIndex p = 0; p < sd.pages.size(); ++p) {
+        EXPECT_EQ(sd.pages[p]["file"], hd.pages[p]["file"]);
+        EXPECT_EQ(2 * sd.pages[p]["width"].asInt(), hd.pages[p]["width"].asInt());
+        EXPECT_EQ(2 * sd.pages[p]["height"].asInt(), hd.pages[p]["height"].asInt());
+    }
+    EXPECT_EQ(sd.images.getMemberNames(), hd.images.getMemberNames());
+    for (const std::string& name : sd.images.getMemberNames()) {
+        const Box s = boxOf(sd.images[name]), h = boxOf(hd.images[name]);
+        EXPECT_EQ(h.page, s.page) << name;
+        EXPECT_TRUE(h.x == 2 * s.x && h.y == 2 * s.y && h.w == 2 * s.w && h.h == 2 * s.h) << name;
+    }
+}
+
+TEST(Pages, EveryPictureEdgeIsRepeatedIntoItsMargin) {
+    for (const char* folder : {assetgen::kSdFolder, assetgen::kHdFolder}) {
+        SCOPED_TRACE(folder);
+        const int margin = assetgen::kPageMargin * (std::string(folder) == assetgen::kHdFolder ? 2 : 1);
+        const Index index = readIndex(folder);
+        std::vector<Pixels> pages;
+        for (const Json::Value& page : index.pages) pages.push_back(readPng(resourceRoot() / folder / page["file"].asString()));
+        for (const std::string& name : index.images.getMemberNames()) {
+            const Box b = boxOf(index.images[name]);
+            const Pixels& page = pages.at(size_t(b.page));
+            auto at = [&](int x, int y) {
+                const unsigned char* p = &page.rgba[(size_t(y) * page.width + x) * 4];
+                return std::array<unsigned char, 4>{p[0], p[1], p[2], p[3]};
+            };
+            // Each margin pixel holds the picture's pixel nearest to it.
+            int wrong = 0;
+            for (int y = b.y - margin; y < b.y + b.h + margin; ++y)
+                for (int x = b.x - margin; x < b.x + b.w + margin; ++x) {
+                    const bool inside = x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h;
+                    if (inside) continue;
+                    const int nx = std::clamp(x, b.x, b.x + b.w - 1), ny = std::clamp(y, b.y, b.y + b.h - 1);
+                    wrong += at(x, y) != at(nx, ny);
+                }
+            EXPECT_EQ(wrong, 0) << name << ": margin pixels that are not the nearest edge pixel";
+        }
+    }
+}

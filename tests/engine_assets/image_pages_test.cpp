@@ -1,0 +1,162 @@
+// Picture files packed into pages: found through the search paths in their folder's turn, and
+// answered with their rectangle of the page at the picture's own size.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixture_files.h"
+#include "stage/autorelease_pool.h"
+#include "stage/file_utils.h"
+#include "stage/sprite.h"
+#include "stage/sprite_frame.h"
+#include "stage/texture.h"
+#include "stage/texture_cache.h"
+
+namespace {
+
+fixture::Pixels solid(int w, int h, uint8_t shade) {
+  return {w, h, std::vector<uint8_t>(size_t(w) * h * 4, shade)};
+}
+
+// An index of one 8 x 4 page holding `records` (JSON members of "images").
+std::string index(const std::string& records, const std::string& page = "pages/menu.png", int w = 8, int h = 4) {
+  return "{\"pages\": [{\"file\": \"" + page + "\", \"width\": " + std::to_string(w) + ", \"height\": " +
+         std::to_string(h) + "}], \"images\": {" + records + "}}";
+}
+
+std::string record(const std::string& name, int x, int y, int w, int h, int page = 0) {
+  return "\"" + name + "\": {\"page\": " + std::to_string(page) + ", \"x\": " + std::to_string(x) +
+         ", \"y\": " + std::to_string(y) + ", \"width\": " + std::to_string(w) + ", \"height\": " +
+         std::to_string(h) + "}";
+}
+
+class ImagePagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files->reset();
+    files->setResourceRoot(dir.path());
+    files->setSearchPaths({"imagehd", "image"});
+    textures->setContentScaleFactor(2);
+  }
+  void TearDown() override {
+    textures->removeAllTextures();
+    textures->setContentScaleFactor(1);
+    stage::AutoreleasePool::current().drain();
+    files->reset();
+  }
+  std::string full(const std::string& relative) const { return files->getResourceRoot() + relative; }
+
+  fixture::ScratchDir dir;
+  stage::FileUtils* files = stage::FileUtils::getInstance();
+  stage::TextureCache* textures = stage::TextureCache::getInstance();
+};
+
+TEST_F(ImagePagesTest, APackedPictureIsFoundInItsFoldersTurnAndShownFromItsPage) {
+  // The large folder packs ball.png; the small one has it as a file, and packs hd_file.png,
+  // which the large folder has as a file.
+  dir.write("imagehd/pages/menu.png", fixture::encodePng(solid(8, 4, 200)));
+  dir.write("imagehd/pages.json", index(record("menu/ball.png", 2, 1, 4, 2)));
+  dir.write("imagehd/menu/hd_file.png", fixture::encodePng(solid(6, 6, 10)));
+  dir.write("image/menu/ball.png", fixture::encodePng(solid(2, 1, 30)));
+  dir.write("image/menu/sd_file.png", fixture::encodePng(solid(3, 3, 40)));
+  dir.write("image/pages/menu.png", fixture::encodePng(solid(8, 4, 50)));
+  dir.write("image/pages.json", index(record("menu/hd_file.png", 0, 0, 3, 3)));
+
+  // Until an index is read, packed pictures are not there.
+  EXPECT_EQ(files->fullPathForFilename("menu/ball.png"), full("image/menu/ball.png"));
+  EXPECT_EQ(files->addImagePages("pages.json"), 2);
+  EXPECT_EQ(files->addImagePages("pages.json"), 0) << "an index is read once";
+
+  EXPECT_EQ(files->fullPathForFilename("menu/ball.png"), full("imagehd/menu/ball.png"));
+  EXPECT_EQ(files->fullPathForFilename("menu/hd_file.png"), full("imagehd/menu/hd_file.png"));
+  EXPECT_EQ(files->fullPathForFilename("menu/sd_file.png"), full("image/menu/sd_file.png"));
+  EXPECT_TRUE(files->isFileExist("menu/ball.png"));
+  EXPECT_EQ(files->findPackedImage(full("imagehd/menu/hd_file.png")), nullptr);
+
+  stage::SpriteFrame* frame = textures->imageFrame("menu/ball.png");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->getTexture()->getPath(), full("imagehd/pages/menu.png"));
+  EXPECT_EQ(frame->getRectInPixels(), stage::Rect(2, 1, 4, 2));
+  EXPECT_EQ(frame->getOriginalSize(), stage::Size(2, 1)) << "points at two pixels a point";
+  EXPECT_EQ(frame->getName(), "menu/ball.png");
+  EXPECT_EQ(textures->addImage("menu/ball.png"), frame->getTexture()) << "the texture of a packed picture is its page";
+  EXPECT_EQ(textures->getTextureForKey("menu/ball.png"), frame->getTexture());
+
+  stage::Sprite* sprite = stage::Sprite::create("menu/ball.png");
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->getContentSize(), stage::Size(2, 1));
+  EXPECT_EQ(sprite->getTexture(), frame->getTexture());
+  EXPECT_EQ(sprite->describeImage(), "menu/ball.png");
+  // A file of its own still shows all of its own texture.
+  stage::Sprite* loose = stage::Sprite::create("menu/hd_file.png");
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->getTexture()->getPath(), full("imagehd/menu/hd_file.png"));
+  EXPECT_EQ(loose->getContentSize(), stage::Size(3, 3));
+  EXPECT_EQ(textures->textureCount(), 2u) << "one page texture and one file";
+
+  {
+    fixture::LogCapture log;
+    EXPECT_TRUE(files->getDataFromFile("menu/ball.png").empty());
+    EXPECT_EQ(log.count("packed into the page"), 1);
+  }
+  files->reset();
+  files->setResourceRoot(dir.path());
+  files->setSearchPaths({"imagehd", "image"});
+  EXPECT_EQ(files->fullPathForFilename("menu/ball.png"), full("image/menu/ball.png")) << "reset forgets the pages";
+}
+
+TEST_F(ImagePagesTest, BrokenIndexesAndRecordsAreLoggedAndSkipped) {
+  dir.write("imagehd/pages/menu.png", fixture::encodePng(solid(8, 4, 200)));
+  struct Case {
+    const char* what;
+    std::string index;
+    int lines;      // log lines about the index
+    bool goodKept;  // the good record beside the bad one is found
+  };
+  const Case cases[] = {
+      {"not JSON", "{\"pages\": [", 1, false},
+      {"no pages list", "{\"images\": {}}", 1, false},
+      {"outside its page", index(record("menu/a.png", 6, 0, 4, 2)), 1, true},
+      {"a page that does not exist", index(record("menu/a.png", 0, 0, 2, 2, 3)), 1, true},
+      {"negative place", index(record("menu/a.png", -1, 0, 2, 2)), 1, true},
+      {"empty rectangle", index(record("menu/a.png", 0, 0, 0, 2)), 1, true},
+      // The bad page keeps its number: the good record names page 1, the bad one page 0.
+      {"a malformed page",
+       "{\"pages\": [{\"file\": 7}, {\"file\": \"pages/menu.png\", \"width\": 8, \"height\": 4}], \"images\": {" +
+           record("menu/a.png", 0, 0, 2, 2) + ", " + record("menu/good.png", 0, 0, 2, 2, 1) + "}}",
+       2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files->reset();
+    files->setResourceRoot(dir.path());
+    files->setSearchPaths({"imagehd", "image"});
+    // Each index also holds a good record, which must survive the bad one.
+    std::string text = c.index;
+    const size_t images = text.find("\"images\": {");
+    if (images != std::string::npos && text.find("menu/good.png") == std::string::npos) {
+      const size_t open = images + std::string("\"images\": {").size();
+      const bool empty = text[open] == '}';
+      text.insert(open, record("menu/good.png", 0, 0, 2, 2) + (empty ? "" : ", "));
+    }
+    dir.write("imagehd/pages.json", text);
+    fixture::LogCapture log;
+    files->addImagePages("pages.json");
+    EXPECT_EQ(log.count("image pages"), c.lines);
+    EXPECT_FALSE(files->isFileExist("menu/a.png"));
+    EXPECT_EQ(files->isFileExist("menu/good.png"), c.goodKept);
+  }
+}
+
+TEST_F(ImagePagesTest, AnIndexThatPromisesMoreThanItsPageHoldsGivesNoFrame) {
+  // The index says 8 x 4, the PNG is 4 x 4: a rectangle past its right edge is refused at load.
+  dir.write("imagehd/pages/menu.png", fixture::encodePng(solid(4, 4, 200)));
+  dir.write("imagehd/pages.json", index(record("menu/wide.png", 2, 0, 4, 2)));
+  files->addImagePages("pages.json");
+  fixture::LogCapture log;
+  EXPECT_EQ(textures->imageFrame("menu/wide.png"), nullptr);
+  EXPECT_EQ(stage::Sprite::create("menu/wide.png"), nullptr);
+  EXPECT_GE(log.count("lies outside its 4x4 page"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "pages.h"
+
+#include <stb_rect_pack.h>
+
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <stdexcept>
+
+namespace assetgen {
+namespace {
+
+// Which page a file goes to, by the start of its name; the first match wins. A screen's
+// pictures share a page so that it draws in few calls: the options panel opens over the menu
+// and inside the pause panel, so its pictures have a page of their own that both reach; the
+// popup board and the item screen join the play screen's page because the item screen's batch
+// and the popups draw between their other pictures.
+struct PageRule {
+    const char* prefix;
+    const char* page;
+};
+constexpr PageRule kPageRules[] = {
+    {"menu/menu_option_background", "option"},
+    {"menu/", "menu"},
+    {"common/common_board", "game"},
+    {"common/", "menu"},
+    {"option/", "option"},
+    {"game/", "game"},
+    {"item/", "game"},
+    {"summary/", "summary"},
+    {"tutorial/", "tutorial"},
+    {"story/", "story"},
+};
+
+// True when every rectangle fits a page of w x h; fills their places.
+bool packs(std::vector<stbrp_rect>& rects, int w, int h) {
+    std::vector<stbrp_node> nodes(static_cast<std::size_t>(w));
+    stbrp_context context;
+    stbrp_init_target(&context, w, h, nodes.data(), static_cast<int>(nodes.size()));
+    return stbrp_pack_rects(&context, rects.data(), static_cast<int>(rects.size())) == 1;
+}
+
+// The smallest page (by area, then the squarer) that holds every rectangle.
+PageLayout packPage(const std::string& page, const std::vector<const ImageEntry*>& entries) {
+    std::vector<stbrp_rect> rects;
+    int widest = 0, tallest = 0;
+    long long area = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        stbrp_rect r{};
+        r.id = static_cast<int>(i);
+        r.w = entries[i]->width + 2 * kPageMargin;
+        r.h = entries[i]->height + 2 * kPageMargin;
+        widest = std::max(widest, r.w);
+        tallest = std::max(tallest, r.h);
+        area += static_cast<long long>(r.w) * r.h;
+        rects.push_back(r);
+    }
+    int bestW = 0, bestH = 0;
+    for (int w = widest; w <= kMaxPageSide; ++w) {
+        const int fewest = static_cast<int>(std::max<long long>(tallest, (area + w - 1) / w));
+        if (fewest > kMaxPageSide) continue;
+        if (bestW && static_cast<long long>(w) * fewest >= static_cast<long long>(bestW) * bestH) continue;
+        if (!packs(rects, w, kMaxPageSide)) continue;
+        int lo = fewest, hi = kMaxPageSide;  // the least height that packs
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (packs(rects, w, mid)) hi = mid; else lo = mid + 1;
+        }
+        const long long a = static_cast<long long>(w) * lo, best = static_cast<long long>(bestW) * bestH;
+        if (!bestW || a < best || (a == best && std::max(w, lo) < std::max(bestW, bestH))) {
+            bestW = w;
+            bestH = lo;
+        }
+    }
+    if (!bestW) throw std::runtime_error("page " + page + ": its pictures do not fit " + std::to_string(kMaxPageSide));
+    if (!packs(rects, bestW, bestH)) throw std::runtime_error("page " + page + ": packing is not repeatable");
+    PageLayout layout{"pages/" + page + ".png", bestW, bestH, {}};
+    for (const stbrp_rect& r : rects) {
+        const ImageEntry& e = *entries[static_cast<std::size_t>(r.id)];
+        layout.places.push_back({e.name, r.x + kPageMargin, r.y + kPageMargin, e.width, e.height});
+    }
+    std::sort(layout.places.begin(), layout.places.end(),
+              [](const PagePlace& a, const PagePlace& b) { return a.name < b.name; });
+    return layout;
+}
+
+}  // namespace
+
+std::string pageOf(const ImageEntry& entry) {
+    if (entry.atlas != Atlas::None) return {};
+    for (const PageRule& rule : kPageRules)
+        if (entry.name.rfind(rule.prefix, 0) == 0) return rule.page;
+    return {};
+}
+
+std::vector<PageLayout> layoutPages() {
+    std::map<std::string, std::vector<const ImageEntry*>> byPage;
+    for (const ImageEntry& e : images()) {
+        const std::string page = pageOf(e);
+        if (!page.empty()) byPage[page].push_back(&e);
+    }
+    std::vector<PageLayout> pages;
+    for (const auto& [page, entries] : byPage) pages.push_back(packPage(page, entries));
+    return pages;
+}
+
+std::string pageIndexJson(const std::vector<PageLayout>& pages, int scale) {
+    Json::Value index(Json::objectValue);
+    Json::Value& files = index["pages"] = Json::Value(Json::arrayValue);
+    Json::Value& pictures = index["images"] = Json::Value(Json::objectValue);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        Json::Value page(Json::objectValue);
+        page["file"] = pages[p].file;
+        page["width"] = pages[p].width * scale;
+        page["height"] = pages[p].height * scale;
+        files.append(page);
+        for (const PagePlace& place : pages[p].places) {
+            Json::Value rect(Json::objectValue);
+            rect["page"] = static_cast<Json::UInt>(p);
+            rect["x"] = place.x * scale;
+            rect["y"] = place.y * scale;
+            rect["width"] = place.w * scale;
+            rect["height"] = place.h * scale;
+            pictures[place.name] = rect;
+        }
+    }
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = " ";
+    return Json::writeString(writer, index) + "\n";
+}
+
+}  // namespace assetgen
