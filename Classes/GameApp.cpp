@@ -32,6 +32,9 @@ struct ResourceRecord {
 constexpr ResourceRecord kSmallArtwork{{480, 320}, "image"};
 constexpr ResourceRecord kLargeArtwork{{960, 640}, "imagehd"};
 
+// Posted when the surface comes back after a lost context.
+constexpr const char* kForegroundNotification = "event_come_to_foreground";
+
 constexpr const char* kAtlases[] = {"game/images.plist", "item/item.plist", "game/number.plist"};
 // The index of the pages the picture files are packed into, in each artwork folder.
 constexpr const char* kImagePages = "pages.json";
@@ -44,6 +47,18 @@ constexpr const char* kNumberCharacters = "0123456789X:+-%/.";
 }  // namespace
 
 GameApp::~GameApp() = default;
+
+stage::Identity GameApp::identity() {
+  stage::Identity names;
+  names.resourcesVariable = "GLOOP_RESOURCES";
+  names.writableVariable = "GLOOP_WRITABLE";
+  names.dataFolder = "gloop";
+  names.jniLogTag = "GloopJni";
+  names.windowTitle = "Gloop";
+  names.runnerPrefix = "gloop";
+  names.foregroundNotification = kForegroundNotification;
+  return names;
+}
 
 void GameApp::surfaceReady(int width, int height) {
   Director* director = Director::getInstance();
@@ -73,7 +88,7 @@ void GameApp::surfaceReady(int width, int height) {
     stage::Application::getInstance()->applicationDidFinishLaunching();
     return;
   }
-  stage::NotificationCenter::getInstance().postNotification("event_come_to_foreground");
+  stage::NotificationCenter::getInstance().postNotification(kForegroundNotification);
   director->setDefaultValues();
 }
 

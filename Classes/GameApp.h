@@ -8,6 +8,7 @@
 #pragma once
 
 #include "stage/application.h"
+#include "stage/identity.h"
 
 namespace stage {
 class View;
@@ -45,6 +46,12 @@ class GameApp : public stage::Application {
   /// sprite atlases every screen uses, in order: "game/images.plist", "item/item.plist",
   /// "game/number.plist".
   static void loadAtlases();
+
+  /// The game's names for the engine: the environment variables GLOOP_RESOURCES and
+  /// GLOOP_WRITABLE, the data folder "gloop", the JNI log tag "GloopJni", the window title
+  /// "Gloop", the runner prefix "gloop" and the notification "event_come_to_foreground". Every
+  /// start-up (the program, the library's load hook, the test fixtures) installs it first.
+  static stage::Identity identity();
 
   /// Packs the glyphs of the digits and of every text of the text table at every size a screen
   /// shows text at, so that no screen rasterises a glyph on its first frame.

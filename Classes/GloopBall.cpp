@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include <json/value.h>
-
 #include "GloopAnimation.h"
 #include "GloopScene.h"
 #include "stage/actions.h"
@@ -226,15 +224,15 @@ void GloopBall::resolveCollision(GloopBall* other) {
   other->velocity = other->velocity - impulse * ib;
 }
 
-void GloopBall::describe(Json::Value& fields) const {
+void GloopBall::describe(stage::FieldWriter& fields) const {
   GloopSprite::describe(fields);
-  fields["touchState"] = touchState;
-  fields["type"] = type;
-  fields["scored"] = scored;
-  fields["lift"] = lift;
-  fields["depthTimer"] = depthTimer;
-  fields["velocity"]["x"] = velocity.x;
-  fields["velocity"]["y"] = velocity.y;
-  fields["mass"] = mass;
-  fields["radius"] = radius();
+  fields.add("touchState", touchState);
+  fields.add("type", type);
+  fields.add("scored", scored);
+  fields.add("lift", lift);
+  fields.add("depthTimer", depthTimer);
+  fields.object("velocity").add("x", velocity.x);
+  fields.object("velocity").add("y", velocity.y);
+  fields.add("mass", mass);
+  fields.add("radius", radius());
 }

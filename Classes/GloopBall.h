@@ -62,7 +62,7 @@ class GloopBall : public GloopSprite<GloopBall> {
   void resolveCollision(GloopBall* other);
 
   /// The state for the headless runner's dump.
-  void describe(Json::Value& fields) const override;
+  void describe(stage::FieldWriter& fields) const override;
 
   /// kFree, kHeld or kShot; written by the scene's touch handlers, set back to kFree by the
   /// ball when its return phase ends.

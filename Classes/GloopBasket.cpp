@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <json/value.h>
-
 #include "GloopBall.h"
 #include "stage/log.h"
 #include "stage/random.h"
@@ -99,7 +97,7 @@ void GloopBasket::resolveHitBasket(GloopBall* ball) const {
   ball->setPositionY(ball->getPositionY() + kRimLift);
 }
 
-void GloopBasket::describe(Json::Value& fields) const {
+void GloopBasket::describe(stage::FieldWriter& fields) const {
   GloopSprite::describe(fields);
-  fields["direction"] = direction;
+  fields.add("direction", direction);
 }

@@ -45,7 +45,7 @@ class GloopBasket : public GloopSprite<GloopBasket> {
   void resolveHitBasket(GloopBall* ball) const;
 
   /// The state for the headless runner's dump.
-  void describe(Json::Value& fields) const override;
+  void describe(stage::FieldWriter& fields) const override;
 
   /// +1 moving right, -1 moving left.
   int32_t direction = randomGlideDirection();

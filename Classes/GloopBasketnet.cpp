@@ -1,10 +1,8 @@
 #include "GloopBasketnet.h"
 
-#include <json/value.h>
-
 void GloopBasketnet::move(float dt) { glideStep(*this, direction, dt); }
 
-void GloopBasketnet::describe(Json::Value& fields) const {
+void GloopBasketnet::describe(stage::FieldWriter& fields) const {
   GloopSprite::describe(fields);
-  fields["direction"] = direction;
+  fields.add("direction", direction);
 }

@@ -18,7 +18,7 @@ class GloopBasketnet : public GloopSprite<GloopBasketnet> {
   void move(float dt);
 
   /// The state for the headless runner's dump.
-  void describe(Json::Value& fields) const override;
+  void describe(stage::FieldWriter& fields) const override;
 
   /// +1 moving right, -1 moving left.
   int32_t direction = randomGlideDirection();

@@ -1,14 +1,40 @@
 /// The host activity's services as the game calls them: advertisements, Google Play Games,
 /// the closing of the activity, links, the device identifier and the device locale.
 ///
-/// On Android every call goes through JNI to the host activity (instance methods on the object
-/// that called `initJNIBridge`, static methods on its class). Where no Java VM has been loaded
-/// (the desktop player, the headless runner) the desktop host answers instead and records the
-/// call. No call ever fails loudly: a host that cannot be reached answers false or an empty text
-/// and the game goes on. Game thread only.
+/// The game calls the free functions below; they reach the `GloopHost` that the start-up
+/// installed: the bridge's JNI host where the library runs under a Java VM (Android, the JVM
+/// tests), the desktop host in the desktop program and the test fixtures. The game knows only
+/// this interface, so the arrows point one way: bridge and desktop host use the game, never the
+/// reverse. No call ever fails loudly: without a host, or with one that cannot be reached, a call
+/// answers false or an empty text and the game goes on. Game thread only.
 #pragma once
 
 #include <string>
+
+/// What a host does for the game; each member is the free function of the same name.
+class GloopHost {
+ public:
+  virtual ~GloopHost() = default;
+
+  /// Installs `host` (not owned; it must outlive its use) as the one the free functions reach;
+  /// null leaves the game without a host.
+  static void install(GloopHost* host);
+  /// The installed host, or null.
+  static GloopHost* installed();
+
+  virtual bool isSignedInGoogle() = 0;                                     ///< See ::isSignedInGoogle.
+  virtual void showFullAds(const std::string& placement) = 0;              ///< See ::showFullAds.
+  virtual void showLeaderboards(int board) = 0;                            ///< See ::showLeaderboards.
+  virtual void showAchievements() = 0;                                     ///< See ::showAchievements.
+  virtual void updateLeaderboard(int mode, int score) = 0;                 ///< See ::updateLeaderboard.
+  virtual void updateAchievement(int achievement) = 0;                     ///< See ::updateAchievement.
+  virtual void updateAchievementIncremental(int achievement, int steps) = 0;  ///< See ::updateAchievementIncremental.
+  virtual void finish() = 0;                                               ///< See ::finish.
+  virtual void showBanner() = 0;                                           ///< See ::showBanner.
+  virtual void openURL(const std::string& url) = 0;                        ///< See ::openURLJNI.
+  virtual std::string getDeviceID() = 0;                                   ///< See ::getDeviceID.
+  virtual std::string getLanguage() = 0;                                   ///< See ::getLanguage.
+};
 
 /// True when the player is signed in to Google Play Games; false when the host cannot be asked.
 bool isSignedInGoogle();

@@ -78,20 +78,6 @@ std::string GloopHttp::buildForm(const std::string& deviceId, int mode, int scor
          "&score=" + std::to_string(score);
 }
 
-std::string GloopHttp::runPostScoreCommand(const Json::Value& line) {
-  const Json::Value& mode = line["mode"];
-  const Json::Value& score = line["score"];
-  // Modes 0 and 1 are the game's; 2 reaches the third ranking type the server knows.
-  if (!isInt32(mode) || mode.asInt() < 0 || mode.asInt() > 2) return "postScore: \"mode\" must be 0, 1 or 2";
-  if (!isInt32(score)) return "postScore: \"score\" must be an integer";
-  if (line.isMember("url")) {
-    if (!line["url"].isString() || line["url"].asString().empty()) return "postScore: \"url\" must be an address";
-    sharedHttp()->setServerUrl(line["url"].asString());
-  }
-  sharedHttp()->callURL(mode.asInt(), score.asInt());
-  return {};
-}
-
 void GloopHttp::callURL(int mode, int score) {
   auto* request = new stage::HttpRequest();
   request->setUrl(serverUrl);

@@ -9,10 +9,6 @@
 
 #include "stage/ref.h"
 
-namespace Json {
-class Value;
-}  // namespace Json
-
 namespace stage {
 class HttpClient;
 class HttpResponse;
@@ -45,10 +41,6 @@ class GloopHttp : public stage::Ref {
 
   /// The address posts go to.
   const std::string& getServerUrl() const;
-
-  /// The headless runner's `{"cmd":"postScore","mode":1,"score":250}` (optional "url": another
-  /// server address): checks the line and starts `callURL`. Returns "" or what is wrong.
-  static std::string runPostScoreCommand(const Json::Value& line);
 
   /// The tag every ranking request carries to its reply.
   static constexpr const char* kRequestTag = "POST SCORE";

@@ -1,7 +1,5 @@
 #include "GloopItem.h"
 
-#include <json/json.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -242,10 +240,9 @@ void GloopItem::onTouchesEnded(const std::vector<stage::Touch*>& touches, stage:
   }
 }
 
-void GloopItem::describe(Json::Value& fields) const {
+void GloopItem::describe(stage::FieldWriter& fields) const {
   GloopRankLayer::describe(fields);
-  fields["mode"] = static_cast<int>(mode);
-  Json::Value chosen(Json::arrayValue);
-  for (const ItemSlot& slot : slots) chosen.append(slot.chosen);
-  fields["chosen"] = chosen;
+  fields.add("mode", static_cast<int>(mode));
+  stage::FieldWriter& chosen = fields.list("chosen");
+  for (const ItemSlot& slot : slots) chosen.add("", slot.chosen);
 }

@@ -62,7 +62,7 @@ class GloopItem : public GloopRankLayer {
   bool isChosen(int item) const;
 
   /// Dump support: the mode and every item's chosen flag.
-  void describe(Json::Value& fields) const override;
+  void describe(stage::FieldWriter& fields) const override;
 
  private:
   /// One item row's live parts.

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include <json/value.h>
-
 #include "GloopAnimation.h"
 #include "GloopCommon.h"
 #include "stage/actions.h"
@@ -50,11 +48,11 @@ void GloopLight::step(float dt) {
   setPosition(p.x + velocity.x * dt, p.y + velocity.y * dt);
 }
 
-void GloopLight::describe(Json::Value& fields) const {
+void GloopLight::describe(stage::FieldWriter& fields) const {
   GloopSprite::describe(fields);
-  fields["velocity"]["x"] = velocity.x;
-  fields["velocity"]["y"] = velocity.y;
-  fields["size"] = size;
+  fields.object("velocity").add("x", velocity.x);
+  fields.object("velocity").add("y", velocity.y);
+  fields.add("size", size);
 }
 
 // ---- the bursts that accompany big nets -------------------------------------------------------

@@ -19,7 +19,7 @@ class GloopLight : public GloopSprite<GloopLight> {
   void step(float dt);
 
   /// The state for the headless runner's dump.
-  void describe(Json::Value& fields) const override;
+  void describe(stage::FieldWriter& fields) const override;
 
   /// Points per second; each component 10..59 with a random sign.
   stage::Vec2 velocity;

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <json/value.h>
-
 #include "GloopCommon.h"
 #include "GloopHost.h"
 #include "GloopItem.h"
@@ -56,9 +54,9 @@ constexpr int kJumpHeight = 20;
 
 MenuBall::~MenuBall() = default;
 
-void MenuBall::describe(Json::Value& fields) const {
+void MenuBall::describe(stage::FieldWriter& fields) const {
   GloopSprite<MenuBall>::describe(fields);
-  fields["jumpHeight"] = jumpHeight;
+  fields.add("jumpHeight", jumpHeight);
 }
 
 stage::Scene* GloopMenu::scene() {
@@ -232,9 +230,9 @@ void GloopMenu::doTutorial() {
   Director::getInstance()->pushScene(GloopTutorial::scene());
 }
 
-void GloopMenu::describe(Json::Value& fields) const {
+void GloopMenu::describe(stage::FieldWriter& fields) const {
   GloopRankLayer::describe(fields);
-  fields["optionOpen"] = optionLayer != nullptr;
+  fields.add("optionOpen", optionLayer != nullptr);
 }
 
 void GloopMenu::setRank() { stage::log("Calling Gloop Menu setRank"); }

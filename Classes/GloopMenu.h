@@ -23,7 +23,7 @@ class MenuBall : public GloopSprite<MenuBall> {
   ~MenuBall() override;
 
   /// Dump support: the jump height.
-  void describe(Json::Value& fields) const override;
+  void describe(stage::FieldWriter& fields) const override;
 
   /// The shadow under this ball (a child of the menu layer, not owned here).
   stage::Sprite* shadow = nullptr;
@@ -75,7 +75,7 @@ class GloopMenu : public GloopRankLayer {
   bool isClickEnabled() const;
 
   /// Dump support: whether the options panel is open (and the quit confirmation).
-  void describe(Json::Value& fields) const override;
+  void describe(stage::FieldWriter& fields) const override;
 
   /// A ranking reply arrived while the menu runs: logged only, as the menu shows no ranks.
   void setRank();

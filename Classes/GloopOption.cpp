@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include <json/value.h>
-
 #include "GloopCommon.h"
 #include "GloopHost.h"
 #include "GloopLanguage.h"
@@ -70,10 +68,10 @@ GloopOption::GloopOption(tagOptionType type, stage::Node* parent) : optionType(t
 
 GloopOption::~GloopOption() = default;
 
-void GloopOption::describe(Json::Value& fields) const {
+void GloopOption::describe(stage::FieldWriter& fields) const {
   stage::Layer::describe(fields);
-  fields["optionType"] = static_cast<int>(optionType);
-  fields["confirmOpen"] = confirmBoard != nullptr;
+  fields.add("optionType", static_cast<int>(optionType));
+  fields.add("confirmOpen", confirmBoard != nullptr);
 }
 
 void GloopOption::createSwitches() {

@@ -40,7 +40,7 @@ class GloopOption : public stage::Layer {
   void setupMenus1();
 
   /// Dump support: the panel type and whether a confirmation dialog is open.
-  void describe(Json::Value& fields) const override;
+  void describe(stage::FieldWriter& fields) const override;
 
   /// Music on (0.5) or off (0), stored in the profile and written.
   void doMusicToggle();

@@ -1,7 +1,5 @@
 #include "GloopRankLayer.h"
 
-#include <json/value.h>
-
 #include "GloopCommon.h"
 #include "GloopHost.h"
 #include "GloopLanguage.h"
@@ -56,9 +54,9 @@ void GloopRankLayer::onBackKey() {
 
 void GloopRankLayer::setRank() {}
 
-void GloopRankLayer::describe(Json::Value& fields) const {
+void GloopRankLayer::describe(stage::FieldWriter& fields) const {
   stage::Layer::describe(fields);
-  fields["quitShown"] = quitBoard != nullptr;
+  fields.add("quitShown", quitBoard != nullptr);
 }
 
 void GloopRankLayer::quitGame() {

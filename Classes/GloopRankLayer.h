@@ -39,7 +39,7 @@ class GloopRankLayer : public stage::Layer {
   void clearMenu();
 
   /// Dump support: whether the quit confirmation is shown.
-  void describe(Json::Value& fields) const override;
+  void describe(stage::FieldWriter& fields) const override;
 
   /// The confirmation panel picture; nullptr while no confirmation is shown.
   stage::Sprite* quitBoard = nullptr;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <json/value.h>
-
 #include "GloopAnimation.h"
 #include "GloopBall.h"
 #include "GloopBasket.h"
@@ -702,36 +700,36 @@ void GloopScene::showFlash() {
   }
 }
 
-void GloopScene::describe(Json::Value& fields) const {
+void GloopScene::describe(stage::FieldWriter& fields) const {
   GloopRankLayer::describe(fields);
-  fields["gameMode"] = static_cast<int>(gameMode);
-  fields["score"] = score;
-  fields["comboStack"] = comboStack;
-  fields["popCount"] = popCount;
-  fields["timeLeft"] = timeLeft;
-  fields["elapsed"] = elapsed;
-  fields["endDelay"] = endDelay;
-  fields["multiplierTime"] = multiplierTime;
-  fields["iceTime"] = iceTime;
-  fields["fastenTime"] = fastenTime;
-  fields["goldenTime"] = goldenTime;
-  fields["additionTime"] = additionTime;
-  fields["paused"] = paused;
-  fields["finishing"] = finishing;
-  fields["specialRate"] = specialRate;
-  fields["ballSpeed"] = ballSpeed;
-  fields["ballCount"] = static_cast<Json::UInt>(balls.size());
-  Json::Value& heartsField = fields["heartOn"] = Json::Value(Json::arrayValue);
-  for (bool on : heartOn) heartsField.append(on);
+  fields.add("gameMode", static_cast<int>(gameMode));
+  fields.add("score", score);
+  fields.add("comboStack", comboStack);
+  fields.add("popCount", popCount);
+  fields.add("timeLeft", timeLeft);
+  fields.add("elapsed", elapsed);
+  fields.add("endDelay", endDelay);
+  fields.add("multiplierTime", multiplierTime);
+  fields.add("iceTime", iceTime);
+  fields.add("fastenTime", fastenTime);
+  fields.add("goldenTime", goldenTime);
+  fields.add("additionTime", additionTime);
+  fields.add("paused", paused);
+  fields.add("finishing", finishing);
+  fields.add("specialRate", specialRate);
+  fields.add("ballSpeed", ballSpeed);
+  fields.add("ballCount", static_cast<int>(balls.size()));
+  stage::FieldWriter& heartsField = fields.list("heartOn");
+  for (bool on : heartOn) heartsField.add("", on);
   int held = -1;
   for (std::size_t i = 0; i < balls.size(); ++i) {
     if (balls[i].get() == heldBall) held = static_cast<int>(i);
   }
-  fields["heldBall"] = held;
-  fields["pauseOpen"] = pauseLayer && pauseLayer->getParent() != nullptr;
-  fields["summaryShown"] = static_cast<bool>(summaryLayer);
+  fields.add("heldBall", held);
+  fields.add("pauseOpen", pauseLayer && pauseLayer->getParent() != nullptr);
+  fields.add("summaryShown", static_cast<bool>(summaryLayer));
   if (basket != nullptr) {
-    fields["basket"]["x"] = basket->getPositionX();
-    fields["basket"]["y"] = basket->getPositionY();
+    fields.object("basket").add("x", basket->getPositionX());
+    fields.object("basket").add("y", basket->getPositionY());
   }
 }

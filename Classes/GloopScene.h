@@ -143,7 +143,7 @@ class GloopScene : public GloopRankLayer {
   void showFlash();
 
   /// The state for the headless runner's dump.
-  void describe(Json::Value& fields) const override;
+  void describe(stage::FieldWriter& fields) const override;
 
   // The game's state. The ball reads `gameMode` and `specialRate`; the pause layer reads
   // `gameMode` and clears `paused` on resume.

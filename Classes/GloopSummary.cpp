@@ -1,7 +1,5 @@
 #include "GloopSummary.h"
 
-#include <json/json.h>
-
 #include <string>
 #include <vector>
 
@@ -122,11 +120,11 @@ void GloopSummary::doRestart() {
   GloopCommon::restartGame(gameMode);
 }
 
-void GloopSummary::describe(Json::Value& fields) const {
+void GloopSummary::describe(stage::FieldWriter& fields) const {
   GloopRankLayer::describe(fields);
-  fields["gameMode"] = static_cast<int>(gameMode);
-  fields["score"] = score;
-  fields["best"] = best;
-  fields["popCount"] = popCount;
-  fields["elapsedSeconds"] = elapsedSeconds;
+  fields.add("gameMode", static_cast<int>(gameMode));
+  fields.add("score", score);
+  fields.add("best", best);
+  fields.add("popCount", popCount);
+  fields.add("elapsedSeconds", elapsedSeconds);
 }

@@ -39,7 +39,7 @@ class GloopSummary : public GloopRankLayer {
   int getBest() const { return best; }
 
   /// Dump support: the game's results and the best before it.
-  void describe(Json::Value& fields) const override;
+  void describe(stage::FieldWriter& fields) const override;
 
  private:
   /// Plays the row sound and adds the value label of row `row` (0 to 3) with `text`.

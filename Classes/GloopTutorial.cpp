@@ -1,7 +1,5 @@
 #include "GloopTutorial.h"
 
-#include <json/json.h>
-
 #include <string>
 #include <vector>
 
@@ -83,8 +81,8 @@ void GloopTutorial::doNext() {
   if (currentPage == kPageCount && nextItem != nullptr) nextItem->setVisible(false);
 }
 
-void GloopTutorial::describe(Json::Value& fields) const {
+void GloopTutorial::describe(stage::FieldWriter& fields) const {
   GloopRankLayer::describe(fields);
-  fields["currentPage"] = currentPage;
-  fields["nextVisible"] = nextItem != nullptr && nextItem->isVisible();
+  fields.add("currentPage", currentPage);
+  fields.add("nextVisible", nextItem != nullptr && nextItem->isVisible());
 }

@@ -37,7 +37,7 @@ class GloopTutorial : public GloopRankLayer {
   int getCurrentPage() const { return currentPage; }
 
   /// Dump support: the page shown.
-  void describe(Json::Value& fields) const override;
+  void describe(stage::FieldWriter& fields) const override;
 
  private:
   /// Sets both text lines to the current page's texts.

@@ -20,42 +20,28 @@
 #include <memory>
 #include <string>
 
-#include "desktop_player.h"
-#include "offscreen_render.h"
-#include "stage/automation.h"
-#include "stage/headless.h"
-
-#ifdef GLOOP_WITH_GAME
 #include "DesktopHost.h"
 #include "GameApp.h"
-#include "GloopHttp.h"
-#include "GloopUser.h"
-#include "stage/application.h"
+#include "desktop_player.h"
+#include "game_hooks.h"
+#include "offscreen_render.h"
+#include "stage/automation.h"
+#include "stage/curl_transport.h"
 #include "stage/director.h"
-#endif
+#include "stage/headless.h"
+#include "stage/http_client.h"
+#include "stage/identity.h"
 
 namespace {
 
+// What every mode of the program starts with, once the flags have set the environment: the
+// game's names for the engine (its file roots are read from that environment), the desktop
+// host, libcurl for HTTP, and the game's surface-ready entry.
 void installGame() {
-#ifdef GLOOP_WITH_GAME
+  stage::setIdentity(GameApp::identity());
+  GloopHost::install(&DesktopHost::instance());
+  stage::HttpClient::getInstance()->setTransport(std::make_unique<stage::CurlTransport>());
   stage::SurfaceEntry::set(&GameApp::surfaceReady);
-  stage::RunnerCommands::add("postScore", &GloopHttp::runPostScoreCommand);
-  stage::DumpSections::add("host", [] { return DesktopHost::instance().takeCalls(); });
-  // The profile as the game holds it (unsaved coins included); null until the game launched,
-  // so that a dump never makes the profile before its time.
-  stage::DumpSections::add("profile", [] {
-    return stage::Application::getInstance() != nullptr ? GloopUser::sharedUser()->toJson() : Json::Value();
-  });
-#endif
-}
-
-// The game's surface-ready entry, or null when the program is built without the game.
-stage::SurfaceEntry::Handler gameEntry() {
-#ifdef GLOOP_WITH_GAME
-  return &GameApp::surfaceReady;
-#else
-  return nullptr;
-#endif
 }
 
 void usage(std::FILE* out) {
@@ -137,10 +123,12 @@ int runHeadless(int argc, char** argv) {
     return 2;
   }
   installGame();
+  gloop::installRunnerHooks();
   std::unique_ptr<gloop::OffscreenRendering> rendering;
   if (args.render) {
     std::string error;
-    rendering = gloop::OffscreenRendering::install(args.runner.frameWidth, args.runner.frameHeight, gameEntry(), &error);
+    rendering = gloop::OffscreenRendering::install(args.runner.frameWidth, args.runner.frameHeight,
+                                                   &GameApp::surfaceReady, &error);
     if (!rendering) {
       std::fprintf(stderr, "gloop: --render: no offscreen GLES2 context: %s\n", error.c_str());
       return 1;
@@ -177,13 +165,11 @@ int runPlayer(int argc, char** argv) {
     }
   }
   installGame();
-#ifdef GLOOP_WITH_GAME
   // Only the player lets links leave the game, and only here does `finish` close the program: it
   // ends the director, and the player's loop then runs the background handler (the profile is
   // written) and returns, the way the Android activity closes.
   DesktopHost::instance().setLinkMode(DesktopHost::LinkMode::Open);
   DesktopHost::instance().setFinishHandler([] { stage::Director::getInstance()->end(); });
-#endif
   return gloop::runDesktopPlayer(options);
 }
 

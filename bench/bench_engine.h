@@ -10,11 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "DesktopHost.h"
 #include "GameApp.h"
 #include "GloopUser.h"
 #include "gloop/settings.h"
 #include "stage/audio.h"
 #include "stage/file_utils.h"
+#include "stage/identity.h"
 #include "stage/log.h"
 #include "stage/view.h"
 
@@ -48,6 +50,8 @@ inline void setUpEngine() {
   const char* dir = mkdtemp(pattern);
   const std::string writable = std::string(dir != nullptr ? dir : "/tmp") + "/";
   setenv("GLOOP_WRITABLE", writable.c_str(), 1);
+  stage::setIdentity(GameApp::identity());
+  GloopHost::install(&DesktopHost::instance());
   const char* resources = std::getenv("GLOOP_RESOURCES");
   stage::FileUtils* files = stage::FileUtils::getInstance();
   files->setWritablePath(writable);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "DesktopHost.h"
 #include "GameApp.h"
 #include "GloopBasket.h"
 #include "GloopMenu.h"
@@ -30,6 +31,7 @@
 #include "stage/director.h"
 #include "stage/file_utils.h"
 #include "stage/gles2_renderer.h"
+#include "stage/identity.h"
 #include "stage/log.h"
 #include "stage/offscreen_context.h"
 #include "stage/random.h"
@@ -185,6 +187,8 @@ void setUpEngine(int width, int height) {
   const char* dir = mkdtemp(pattern);
   const std::string writable = std::string(dir != nullptr ? dir : "/tmp") + "/";
   setenv("GLOOP_WRITABLE", writable.c_str(), 1);
+  stage::setIdentity(GameApp::identity());
+  GloopHost::install(&DesktopHost::instance());
   const char* resources = std::getenv("GLOOP_RESOURCES");
   stage::FileUtils* files = stage::FileUtils::getInstance();
   files->setWritablePath(writable);

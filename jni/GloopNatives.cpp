@@ -1,11 +1,19 @@
 // The library's entry points called by the host: the load hook and the host activity's natives.
 #include <jni.h>
 
+#include <memory>
+
+#include "GameApp.h"
 #include "GloopUser.h"
-#include "HostBridge.h"
+#include "JniHost.h"
 #include "gloop/host_natives.h"
 #include "gloop/settings.h"
+#include "stage/http_client.h"
+#include "stage/identity.h"
 #include "stage/jni_support.h"
+#ifdef GLOOP_HTTP_CURL
+#include "stage/curl_transport.h"
+#endif
 #if GLOOP_ANDROID_SERVICES
 #include "stage/android_platform.h"
 #endif
@@ -18,11 +26,17 @@ constexpr const char* kEngineLogTag = "Gloop";
 
 extern "C" {
 
-/// Hands the Java VM to the engine and remembers the application's class loader, so that the
-/// host class can be found from any thread; on Android also installs the platform's services
-/// (log, locale, assets, audio, HTTP) from the engine's Java runtime. The host calls it when it
-/// loads the library.
+/// The library's start-up: the game's names for the engine, the JNI host for the game, the HTTP
+/// transport; then hands the Java VM to the engine and remembers the application's class
+/// loader, so that the host class can be found from any thread; on Android it also installs the
+/// platform's services (log, locale, assets, audio, HTTP) from the engine's Java runtime. The
+/// host calls it when it loads the library.
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
+  stage::setIdentity(GameApp::identity());
+  GloopHost::install(&jniHost());
+#ifdef GLOOP_HTTP_CURL
+  stage::HttpClient::getInstance()->setTransport(std::make_unique<stage::CurlTransport>());
+#endif
   stage::JniSupport::setJavaVM(vm);
   JNIEnv* env = stage::JniSupport::getEnv();
   if (env && !stage::JniSupport::cacheClassLoader(env, gloop::settings::kHostClass)) {

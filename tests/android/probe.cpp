@@ -15,6 +15,7 @@
 #include "GloopUser.h"
 #include "stage/audio.h"
 #include "stage/director.h"
+#include "stage/file_utils.h"
 #include "stage/jni_support.h"
 #include "stage/node.h"
 #include "stage/scene.h"
@@ -40,6 +41,10 @@ jfloatArray floats(JNIEnv* env, std::initializer_list<float> values) {
 }  // namespace
 
 extern "C" {
+
+// Without a load hook of its own, the VM would find libgloop.so's (a dependency of this library)
+// and run the game's start-up a second time.
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) { return JNI_VERSION_1_4; }
 
 JNIEXPORT jstring JNICALL Java_gloopjvm_GameProbe_screen(JNIEnv* env, jclass) {
   stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
@@ -81,6 +86,10 @@ JNIEXPORT jboolean JNICALL Java_gloopjvm_GameProbe_recordingAudio(JNIEnv*, jclas
 
 JNIEXPORT jint JNICALL Java_gloopjvm_GameProbe_playEffect(JNIEnv* env, jclass, jstring file) {
   return static_cast<jint>(stage::AudioEngine::getInstance()->playEffect(JniSupport::jstringToUtf8(env, file)));
+}
+
+JNIEXPORT jstring JNICALL Java_gloopjvm_GameProbe_fullPath(JNIEnv* env, jclass, jstring name) {
+  return JniSupport::utf8ToJstring(env, stage::FileUtils::getInstance()->fullPathForFilename(JniSupport::jstringToUtf8(env, name)));
 }
 
 }  // extern "C"

@@ -1,14 +1,10 @@
 #include "stage/actions.h"
 #include "stage/autorelease_pool.h"
-#include "stage/http_client.h"
 #include "stage/null_renderer.h"
 #include "stage/sprite.h"
 #include "stage/sprite_batch.h"
 
 #include "engine_test.h"
-
-#include <chrono>
-#include <thread>
 
 namespace stage::testing {
 namespace {
@@ -121,26 +117,6 @@ TEST_F(DirectorTest, VisitDrawsVisibleSpritesInOrderAndCountsTextureRuns) {
   EXPECT_EQ(renderer.lastFrameStats().quads, 6);
   EXPECT_EQ(renderer.lastFrameStats().drawCalls, 2) << "one for the background sprite, one for the batch";
   director()->setRenderer(nullptr);
-}
-
-TEST_F(DirectorTest, HttpRepliesArriveOnTheGameThreadDuringAStep) {
-  HttpRequest* request = HttpRequest::create();
-  request->setUrl("http://127.0.0.1:1/postranking");  // nothing listens on port 1: refused at once
-  bool delivered = false;
-  const std::thread::id game = std::this_thread::get_id();
-  request->setResponseCallback([&](HttpClient*, HttpResponse* response) {
-    delivered = true;
-    EXPECT_FALSE(response->isSucceed());
-    EXPECT_EQ(std::this_thread::get_id(), game);
-  });
-  HttpClient::getInstance()->send(request);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!delivered && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    tick();
-  }
-  EXPECT_TRUE(delivered);
-  EXPECT_EQ(HttpClient::getInstance()->pendingCount(), 0u);
 }
 
 TEST_F(DirectorTest, ResetLeavesAFreshDirector) {

@@ -8,6 +8,7 @@
 #include "stage/audio.h"
 #include "stage/engine.h"
 #include "stage/file_utils.h"
+#include "stage/headless.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ Json::Value parse(const std::string& text) {
   EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, &errors)) << errors;
   return value;
 }
+
+// The calls `backend` recorded since the last take, in the form the runner's dump shows.
+Json::Value taken(RecordingAudioBackend* backend) { return stage::describeAudioCalls(backend->takeEntries()); }
 
 // A recording backend that also keeps the full paths the facade resolved.
 class PathKeepingBackend : public RecordingAudioBackend {
@@ -66,7 +70,7 @@ TEST_F(AudioTest, RecordsEveryCallWithTheNamesTheGameGave) {
 
   EXPECT_GT(first, 0u);
   EXPECT_NE(first, second);
-  EXPECT_EQ(recording->takeEntries(), parse(R"([
+  EXPECT_EQ(taken(recording), parse(R"([
     {"op":"playBackgroundMusic","file":"sound/bgm.mp3","loop":true},
     {"op":"setBackgroundMusicVolume","volume":0.5},
     {"op":"pauseBackgroundMusic"},
@@ -80,7 +84,7 @@ TEST_F(AudioTest, RecordsEveryCallWithTheNamesTheGameGave) {
     {"op":"resumeAllEffects"},
     {"op":"stopAllEffects"}
   ])"));
-  EXPECT_EQ(recording->takeEntries(), Json::Value(Json::arrayValue));  // taking clears
+  EXPECT_EQ(taken(recording), Json::Value(Json::arrayValue));  // taking clears
 }
 
 TEST_F(AudioTest, VolumesAreClampedToTheUnitRange) {
@@ -94,7 +98,7 @@ TEST_F(AudioTest, VolumesAreClampedToTheUnitRange) {
     audio->setEffectsVolume(c.given);
     EXPECT_EQ(audio->getBackgroundMusicVolume(), c.expected) << c.given;
     EXPECT_EQ(audio->getEffectsVolume(), c.expected) << c.given;
-    Json::Value entries = recording->takeEntries();
+    Json::Value entries = taken(recording);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0]["volume"].asFloat(), c.expected) << c.given;
   }
@@ -130,7 +134,7 @@ TEST_F(AudioTest, ABackendGetsResolvedPathsAndTheVolumesAlreadySet) {
   audio->playBackgroundMusic("sound/missing.mp3", true);
   EXPECT_EQ(paths, (std::vector<std::string>{dir.at("Res/sound/click.mp3"), ""}));
   // The changed effects volume reached the new backend; the untouched music volume did not need to.
-  EXPECT_EQ(installed->takeEntries(), parse(R"([
+  EXPECT_EQ(taken(installed), parse(R"([
     {"op":"setEffectsVolume","volume":0.5},
     {"op":"playEffect","file":"sound/click.mp3"},
     {"op":"playBackgroundMusic","file":"sound/missing.mp3","loop":true}
@@ -151,7 +155,7 @@ TEST_F(AudioTest, TheRecordKeepsTheNewestEntriesAndCountsTheRest) {
 
   EXPECT_EQ(recording->callCount(), made + 1);
   EXPECT_EQ(recording->droppedCount(), made + 1 - kept);
-  Json::Value entries = recording->takeEntries();
+  Json::Value entries = taken(recording);
   ASSERT_EQ(entries.size(), kept);
   EXPECT_EQ(entries[Json::ArrayIndex(kept - 1)], parse(R"({"op":"playEffect","file":"sound/last.mp3"})"));
   EXPECT_EQ(entries[Json::ArrayIndex(kept - 2)]["volume"].asFloat(), float((made - 1) % 2));
@@ -159,7 +163,7 @@ TEST_F(AudioTest, TheRecordKeepsTheNewestEntriesAndCountsTheRest) {
 
   // Taking frees the room: the next calls are all kept again.
   audio->stopAllEffects();
-  EXPECT_EQ(recording->takeEntries(), parse(R"([{"op":"stopAllEffects"}])"));
+  EXPECT_EQ(taken(recording), parse(R"([{"op":"stopAllEffects"}])"));
 }
 
 }  // namespace

@@ -9,10 +9,25 @@
 #include "fixture_files.h"
 #include "stage/engine.h"
 #include "stage/file_utils.h"
+#include "stage/identity.h"
 
 namespace {
 
 using stage::FileUtils;
+
+// Installs a game's names for the engine for one scope and puts the neutral ones back after: the
+// file utilities read the variables and the data folder the identity names.
+class IdentityGuard {
+ public:
+  IdentityGuard() {
+    stage::Identity names;
+    names.resourcesVariable = "GAME_RESOURCES";
+    names.writableVariable = "GAME_WRITABLE";
+    names.dataFolder = "game";
+    stage::setIdentity(names);
+  }
+  ~IdentityGuard() { stage::setIdentity(stage::Identity()); }
+};
 
 // Sets or clears environment variables for one test and puts the old values back afterwards.
 class EnvironmentGuard {
@@ -156,10 +171,11 @@ TEST_F(FileUtilsTest, EnvironmentChoosesTheWritableDirectory) {
     std::string expected;
   } cases[] = {
       {"w1", "xdg", "home", "w1/"},
-      {nullptr, "xdg", "home", "xdg/gloop/"},
-      {nullptr, nullptr, "home", "home/.local/share/gloop/"},
-      {"", "", "home", "home/.local/share/gloop/"},
+      {nullptr, "xdg", "home", "xdg/game/"},
+      {nullptr, nullptr, "home", "home/.local/share/game/"},
+      {"", "", "home", "home/.local/share/game/"},
   };
+  IdentityGuard identity;
   for (const Case& c : cases) {
     EnvironmentGuard env;
     // nullptr leaves the variable unset, "" sets it empty, anything else is a folder in `dir`.
@@ -167,7 +183,7 @@ TEST_F(FileUtilsTest, EnvironmentChoosesTheWritableDirectory) {
       std::string value = relative && *relative ? dir.at(relative) : "";
       env.set(name, relative ? value.c_str() : nullptr);
     };
-    set("GLOOP_WRITABLE", c.writable);
+    set("GAME_WRITABLE", c.writable);
     set("XDG_DATA_HOME", c.xdg);
     set("HOME", c.home);
     files->reset();
@@ -177,9 +193,10 @@ TEST_F(FileUtilsTest, EnvironmentChoosesTheWritableDirectory) {
 }
 
 TEST_F(FileUtilsTest, EnvironmentRootBeatsTheBuiltInDefaultButNotAnExplicitRoot) {
+  IdentityGuard identity;
   {
     EnvironmentGuard env;
-    env.set("GLOOP_RESOURCES", dir.at("image").c_str());
+    env.set("GAME_RESOURCES", dir.at("image").c_str());
     files->reset();
     EXPECT_EQ(files->getResourceRoot(), dir.at("image/"));
     files->setDefaultResourceRoot(dir.at("imagehd"));
@@ -188,7 +205,7 @@ TEST_F(FileUtilsTest, EnvironmentRootBeatsTheBuiltInDefaultButNotAnExplicitRoot)
     EXPECT_EQ(files->getResourceRoot(), dir.at("config/"));
   }
   EnvironmentGuard env;
-  env.set("GLOOP_RESOURCES", nullptr);
+  env.set("GAME_RESOURCES", nullptr);
   files->reset();
   EXPECT_EQ(files->getResourceRoot(), (std::filesystem::current_path() / "Resources/").string());
   files->setDefaultResourceRoot(dir.at("imagehd"));

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "stage/curl_transport.h"
+#include "stage/director.h"
 #include "stage/http_client.h"
 #include "test_support/loopback_http_server.h"
 
@@ -30,8 +32,10 @@ struct Delivery {
 
 class HttpClientTest : public ::testing::Test {
  protected:
+  void SetUp() override { client->setTransport(std::make_unique<stage::CurlTransport>()); }
+
   void TearDown() override {
-    client->shutdown();
+    client->setTransport(nullptr);
     client->setTimeoutForConnect(0);
     client->setTimeoutForRead(0);
     client->setMaxResponseBytes(0);
@@ -278,6 +282,44 @@ TEST_F(HttpClientTest, ACallbackMaySendTheNextRequest) {
   ASSERT_TRUE(pump(second));
   ASSERT_EQ(server.requestCount(), 2u);
   EXPECT_EQ(server.requests()[1].path, "/second");
+}
+
+// The client's own scheduler timer delivers replies during a director step, on the game thread,
+// and goes away once nothing is pending, so that an idle frame does not pay for it.
+TEST_F(HttpClientTest, ADirectorStepDeliversRepliesThroughTheSchedulerOnly) {
+  stage::Director* director = stage::Director::getInstance();
+  director->reset();
+  Delivery delivery;
+  send(server.url("/step"), delivery);
+  EXPECT_TRUE(director->getScheduler()->isScheduled("stage.http.dispatch", nullptr));
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!delivery.called && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(2ms);
+    director->mainLoop(1.0f / 60);
+  }
+  ASSERT_TRUE(delivery.called);
+  EXPECT_EQ(delivery.thread, std::this_thread::get_id());
+  EXPECT_TRUE(delivery.succeeded) << delivery.error;
+  EXPECT_FALSE(director->getScheduler()->isScheduled("stage.http.dispatch", nullptr));
+
+  // A reset drops the timer with everything else; the next request arms it again.
+  Delivery again;
+  send(server.url("/again"), again);
+  director->reset();
+  send(server.url("/third"), again);
+  EXPECT_TRUE(director->getScheduler()->isScheduled("stage.http.dispatch", nullptr));
+  director->reset();
+}
+
+// Without a transport a request fails at once, delivered in the next dispatch like any reply.
+TEST_F(HttpClientTest, WithoutATransportARequestFailsAndSaysWhy) {
+  client->setTransport(nullptr);
+  Delivery delivery;
+  send(server.url("/none"), delivery);
+  ASSERT_TRUE(pump(delivery));
+  EXPECT_FALSE(delivery.succeeded);
+  EXPECT_EQ(delivery.error, "no HTTP transport installed");
+  EXPECT_EQ(server.requestCount(), 0u);
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <json/value.h>
-
 #include "fuzz_support.h"
 #include "plist.h"
 #include "stage/autorelease_pool.h"
@@ -57,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& folder = atlasFolder();
   const std::string text(reinterpret_cast<const char*>(data), size);
 
-  Json::Value document;
+  stage::PlistValue document;
   std::string error;
   const bool parsed = stage::parsePlist(text, document, error);
   FUZZ_CHECK(parsed || !error.empty());
@@ -70,9 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool loaded = cache->addSpriteFramesWithFile(path);
   if (!loaded) FUZZ_CHECK(cache->frameCount() == 0);
 
-  if (parsed && document.isObject() && document["frames"].isObject()) {
-    const Json::Value& frames = document["frames"];
-    for (const std::string& name : frames.getMemberNames()) {
+  if (parsed) {
+    for (const auto& [name, record] : document["frames"].dict) {
       const stage::SpriteFrame* frame = cache->getSpriteFrameByName(name);
       if (frame) FUZZ_CHECK(insideTexture(*frame));
     }

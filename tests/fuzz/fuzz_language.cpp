@@ -19,6 +19,7 @@ namespace {
 const std::string& tablePath() {
   static const std::string path = [] {
     fuzz::silenceLogs();
+    GloopHost::install(&DesktopHost::instance());  // the locale comes from the environment
     stage::FileUtils* files = stage::FileUtils::getInstance();
     files->setResourceRoot(fuzz::scratchDir());
     files->setSearchPaths({});

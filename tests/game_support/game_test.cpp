@@ -16,8 +16,12 @@
 #include "GloopUser.h"
 #include "gloop/settings.h"
 #include "stage/audio.h"
+#include "stage/curl_transport.h"
+#include "stage/headless.h"
+#include "stage/http_client.h"
 #include "stage/director.h"
 #include "stage/engine.h"
+#include "stage/identity.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
 #include "stage/node.h"
@@ -47,9 +51,12 @@ void GameTest::SetUp() {
   ASSERT_NE(made, nullptr) << "cannot make a temporary writable directory";
   writable_ = std::string(made) + "/";
   setenv("GLOOP_WRITABLE", writable_.c_str(), 1);
+  stage::setIdentity(GameApp::identity());
+  stage::HttpClient::getInstance()->setTransport(std::make_unique<stage::CurlTransport>());
   startFreshEngine();
 
   DesktopHost& host = DesktopHost::instance();
+  GloopHost::install(&host);
   host.setLinkMode(DesktopHost::LinkMode::Record);
   host.setFinishHandler({});
   host.forgetDeviceID();
@@ -172,7 +179,7 @@ void GameTest::clearLog() {
 
 Json::Value GameTest::takeAudio() {
   auto* recording = dynamic_cast<stage::RecordingAudioBackend*>(stage::AudioEngine::getInstance()->getBackend());
-  return recording != nullptr ? recording->takeEntries() : Json::Value(Json::arrayValue);
+  return stage::describeAudioCalls(recording != nullptr ? recording->takeEntries() : std::vector<stage::AudioCall>());
 }
 
 Json::Value GameTest::takeHostCalls() { return DesktopHost::instance().takeCalls(); }

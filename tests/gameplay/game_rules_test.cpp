@@ -14,6 +14,7 @@
 #include "GloopUser.h"
 #include "gameplay_fixture.h"
 #include "stage/director.h"
+#include "stage/headless.h"
 #include "stage/label.h"
 #include "stage/scene.h"
 #include "stage/sprite.h"
@@ -489,8 +490,7 @@ TEST_F(GameRulesTest, WholeTimedGameOfAimedThrowsNetsAndEndsInTheSummary) {
   EXPECT_GT(scene->score, scene->popCount);
   EXPECT_EQ(GloopUser::sharedUser()->coin, coins + scene->popCount);
   EXPECT_FALSE(logContains("NO condition hit"));
-  Json::Value summary;
-  scene->summaryLayer->describe(summary);
+  const Json::Value summary = stage::describeFields(scene->summaryLayer.get());
   EXPECT_EQ(summary["score"].asInt(), scene->score);
   EXPECT_EQ(summary["popCount"].asInt(), scene->popCount);
   EXPECT_EQ(summary["elapsedSeconds"].asInt(), 91) << "the end delay counts as time played";
@@ -596,8 +596,7 @@ TEST_F(GameRulesTest, SurvivalGameLostByThreeMissedThrows) {
   EXPECT_EQ(scene->popCount, 0);
   step(1.0f);
   ASSERT_TRUE(scene->summaryLayer);
-  Json::Value summary;
-  scene->summaryLayer->describe(summary);
+  const Json::Value summary = stage::describeFields(scene->summaryLayer.get());
   EXPECT_EQ(summary["gameMode"].asInt(), 1);
   EXPECT_EQ(summary["score"].asInt(), 0);
 }

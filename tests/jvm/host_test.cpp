@@ -18,6 +18,7 @@
 
 #include "DesktopHost.h"
 #include "GloopHost.h"
+#include "JniHost.h"
 #include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/jni_support.h"
@@ -40,6 +41,7 @@ class HostTest : public ::testing::Test {
     dir_ = pattern;
     stage::resetEngine();
     stage::FileUtils::getInstance()->setWritablePath(dir_);
+    GloopHost::install(&DesktopHost::instance());
     DesktopHost::instance().forgetDeviceID();
     DesktopHost::instance().takeCalls();
     previousSink_ = stage::setLogSink([this](stage::LogLevel, const std::string& tag, const std::string& line) {
@@ -49,6 +51,7 @@ class HostTest : public ::testing::Test {
 
   void TearDown() override {
     stage::setLogSink(previousSink_);
+    GloopHost::install(nullptr);
     stage::resetEngine();
     DesktopHost::instance().setLinkMode(DesktopHost::LinkMode::Record);
     DesktopHost::instance().setFinishHandler(nullptr);
@@ -253,6 +256,7 @@ TEST_F(HostTest, WithoutAnEnvironmentEveryCallIsSkipped) {
   JavaVM vm{};
   vm.functions = &functions;
   stage::JniSupport::setJavaVM(&vm);
+  GloopHost::install(&jniHost());
 
   EXPECT_FALSE(isSignedInGoogle());
   showFullAds("gamepause");
@@ -262,7 +266,7 @@ TEST_F(HostTest, WithoutAnEnvironmentEveryCallIsSkipped) {
   EXPECT_EQ(getLanguage(), "");
   stage::JniSupport::setJavaVM(nullptr);
 
-  // The desktop host is not asked while a VM is loaded, and every call was logged and skipped.
+  // The desktop host is not asked through the JNI host, and every call was logged and skipped.
   EXPECT_EQ(DesktopHost::instance().takeCalls().size(), 0u);
   EXPECT_EQ(loggedCount("GloopJni|isSignedInGoogle"), 1);
   EXPECT_EQ(loggedCount("GloopJni|showFullAds"), 1);

@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "DesktopHost.h"
 #include "GloopHost.h"
 #include "GloopLanguage.h"
 #include "gloop/host_natives.h"
@@ -126,10 +125,6 @@ JNIEXPORT void JNICALL Java_gloopjvm_Probe_setLocaleEnv(JNIEnv* env, jclass, jst
   unsetenv("LC_ALL");
   unsetenv("LC_MESSAGES");
   setenv("LANG", text(env, lang).c_str(), 1);
-}
-
-JNIEXPORT jint JNICALL Java_gloopjvm_Probe_desktopCalls(JNIEnv*, jclass) {
-  return static_cast<jint>(DesktopHost::instance().takeCalls().size());
 }
 
 }  // extern "C"

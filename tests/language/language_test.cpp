@@ -111,12 +111,14 @@ class LanguageTableTest : public ::testing::Test {
     });
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
+    GloopHost::install(&DesktopHost::instance());
   }
 
   void TearDown() override {
     stage::setLogSink(previousSink_);
     stage::resetEngine();
     DesktopHost::instance().takeCalls();
+    GloopHost::install(nullptr);
     ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
   }
 

@@ -12,6 +12,7 @@
 #include "game_support/game_test.h"
 #include "gloop/settings.h"
 #include "stage/director.h"
+#include "stage/headless.h"
 #include "stage/label.h"
 #include "stage/menu.h"
 #include "stage/random.h"
@@ -146,8 +147,7 @@ TEST_F(MenuTest, SevenBallsStandOverTheirShadowsAndJumpTogetherAtOnce) {
     MenuBall* ball = balls[i];
     ASSERT_NE(ball->shadow, nullptr);
     EXPECT_EQ(ball->jumpHeight, 20);
-    Json::Value fields;
-    ball->describe(fields);
+    const Json::Value fields = stage::describeFields(ball);
     EXPECT_EQ(fields["jumpHeight"].asInt(), 20) << "the dump shows the ball's jump height";
     EXPECT_FLOAT_EQ(ball->getScale(), expected[i].scale);
     EXPECT_EQ(ball->shadow->getParent(), menu_);
@@ -221,8 +221,7 @@ TEST_F(MenuTest, ModeButtonsOpenTheItemScreenOfTheirMode) {
     stepFrames(1);
     auto* item = runningLayerAs<GloopItem>();
     ASSERT_NE(item, nullptr);
-    Json::Value fields;
-    item->describe(fields);
+    const Json::Value fields = stage::describeFields(item);
     EXPECT_EQ(fields["mode"].asInt(), c.mode);
     const std::vector<std::string> ops = audioOps();
     ASSERT_GE(ops.size(), 2u);

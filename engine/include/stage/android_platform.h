@@ -9,7 +9,8 @@
 ///   writable directory is the application's files directory;
 /// - audio: effects through SoundPool, music through MediaPlayer, both on a Java worker so that
 ///   the game thread never waits for them;
-/// - HTTP: exchanges through HttpURLConnection on a Java worker (see `AndroidHttpTransport`).
+/// - HTTP: the HTTP client's transport is HttpURLConnection on Java workers, with the client's
+///   timeouts and reply cap; the outcome is handed back to the game thread by the client.
 #pragma once
 
 #include <jni.h>

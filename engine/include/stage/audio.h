@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
-
-#include <json/value.h>
+#include <vector>
 
 namespace stage {
 
@@ -54,20 +54,26 @@ class AudioBackend {
   virtual void preloadEffect(const AudioFile& file) = 0;
 };
 
-/// A backend that plays nothing and keeps every call, for tests and the headless runner. Each
-/// call becomes one JSON object: `{"op": facade method name, "file": name as the game gave it,
-/// "loop": bool, "volume": 0..1}`, with `file`, `loop` and `volume` only where the call has them,
-/// e.g. `{"op":"playEffect","file":"sound/click.mp3"}`. It also keeps the music state so that
-/// `isMusicPlaying` answers like a real backend. Memory stays bounded however long it runs: only
-/// the newest `kKeptEntries` entries are kept; older ones are counted and forgotten.
+/// One call that reached the recording backend; the parts a call does not have stay empty.
+struct AudioCall {
+  std::string op;                  ///< The facade method name ("playEffect", "setEffectsVolume").
+  std::optional<std::string> file; ///< The file name as the game gave it.
+  std::optional<bool> loop;        ///< The music's loop flag.
+  std::optional<double> volume;    ///< A volume, 0..1.
+  std::optional<unsigned> id;      ///< The effect a stop names.
+};
+
+/// A backend that plays nothing and keeps every call, for tests and the headless runner (whose
+/// dump shows each as `{"op":"playEffect","file":"sound/click.mp3"}`). It also keeps the music
+/// state so that `isMusicPlaying` answers like a real backend. Memory stays bounded however long
+/// it runs: only the newest `kKeptEntries` entries are kept; older ones are counted and forgotten.
 class RecordingAudioBackend : public AudioBackend {
  public:
   /// How many entries are kept at most (the newest ones).
   static constexpr std::size_t kKeptEntries = 256;
 
-  /// The entries kept since the last call, oldest first (a JSON array; empty array when none),
-  /// and forgets them.
-  Json::Value takeEntries();
+  /// The calls kept since the last take, oldest first, and forgets them.
+  std::vector<AudioCall> takeEntries();
   /// Every call recorded since the backend was made, kept or not.
   std::size_t callCount() const { return calls_; }
   /// Calls whose entries were forgotten because newer ones took their place.
@@ -90,10 +96,10 @@ class RecordingAudioBackend : public AudioBackend {
   void preloadEffect(const AudioFile& file) override;
 
  private:
-  Json::Value& record(const char* op);
-  Json::Value& record(const char* op, const AudioFile& file);
+  AudioCall& record(const char* op);
+  AudioCall& record(const char* op, const AudioFile& file);
 
-  std::deque<Json::Value> entries_;
+  std::deque<AudioCall> entries_;
   std::size_t calls_ = 0;
   std::size_t dropped_ = 0;
   bool musicLoaded_ = false;

@@ -24,8 +24,8 @@ enum class Projection { TwoD };
 /// The process's one director. Scene changes (run, replace, push, pop, end) take effect at the
 /// start of the next `mainLoop` step; the scene stack reflects them at once.
 ///
-/// One `mainLoop(dt)` step, in order: apply the pending scene change; deliver HTTP replies;
-/// scheduler (per-node updates, then timers); actions; draw through the renderer when there is
+/// One `mainLoop(dt)` step, in order: apply the pending scene change; scheduler (per-node
+/// updates, then timers, among them the services' own such as the HTTP client's); actions; draw through the renderer when there is
 /// a view; drain the autorelease pool; count the frame. While animation is stopped (the
 /// application is in the background) a step only drains the pool.
 class Director {

@@ -52,15 +52,16 @@ class FileUtils {
   static FileContents readFile(const std::string& path, size_t maxBytes = kMaxFileBytes);
 
   /// The singleton, created on first use. At creation the resource root is taken from the
-  /// `GLOOP_RESOURCES` environment variable and the writable directory from `GLOOP_WRITABLE`.
+  /// environment variable the identity names (`Identity::resourcesVariable`) and the writable
+  /// directory from `Identity::writableVariable`.
   static FileUtils* getInstance();
 
   /// Sets the resource root unconditionally (tests, explicit configuration). A trailing "/" is
   /// added when missing.
   void setResourceRoot(const std::string& dir);
 
-  /// Sets the root a platform or program would use by default; ignored while `GLOOP_RESOURCES`
-  /// is set, so the environment always wins over a built-in default.
+  /// Sets the root a platform or program would use by default; ignored while the resources
+  /// variable is set, so the environment always wins over a built-in default.
   void setDefaultResourceRoot(const std::string& dir);
 
   /// The resource root, always ending in "/". Without the environment variable or a setter it is
@@ -98,7 +99,8 @@ class FileUtils {
   std::string getStringFromFile(const std::string& name) const;
 
   /// The writable directory, always ending in "/", created (with its parents) on first call.
-  /// From `GLOOP_WRITABLE`, else `$XDG_DATA_HOME/gloop/`, else `$HOME/.local/share/gloop/`.
+  /// From the writable variable, else `$XDG_DATA_HOME/<data folder>/`, else
+  /// `$HOME/.local/share/<data folder>/` (`Identity::dataFolder`).
   /// A directory that cannot be created is logged once; the path is returned all the same.
   std::string getWritablePath() const;
 

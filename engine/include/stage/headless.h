@@ -1,4 +1,4 @@
-/// The headless platform and the `gloop --headless` runner.
+/// The headless platform and the script runner behind a program's headless mode.
 ///
 /// The headless platform is a real backend without a screen, a test target like any other: a
 /// frame size given by the caller, the null renderer, the recording audio backend, and main-loop
@@ -16,6 +16,7 @@
 
 #include <json/value.h>
 
+#include "stage/audio.h"
 #include "stage/geometry.h"
 
 namespace stage {
@@ -36,8 +37,8 @@ class HeadlessPlatform {
   HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
   /// The surface-ready call: the game's entry when installed, else the default start (first
-  /// call: a view and an empty scene; later calls: device objects invalidated and
-  /// "event_come_to_foreground" posted).
+  /// call: a view and an empty scene; later calls: device objects invalidated and the
+  /// identity's foreground notification posted).
   void surfaceReady();
   /// The director's view (null before the first `surfaceReady`).
   View* view() const;
@@ -77,7 +78,15 @@ class HeadlessPlatform {
 /// class, tag, z, pos, anchor, size, scale, rotation, visible, image, text, fields, children.
 Json::Value describeTree(const Node* node);
 
-/// The demangled C++ class name of `node` ("stage::Sprite", "GloopBall").
+/// The fields `node` writes about itself (`Node::describe`) as one JSON object: the dump's
+/// "fields" of that node.
+Json::Value describeFields(const Node* node);
+
+/// The recording backend's calls as the runner's dump shows them: one object a call,
+/// `{"op", "file", "loop", "volume", "id"}` with only the parts the call has.
+Json::Value describeAudioCalls(const std::vector<AudioCall>& calls);
+
+/// The demangled C++ class name of `node` ("stage::Sprite", or a game's own class).
 std::string className(const Node* node);
 
 /// Settings of one runner run.
@@ -91,7 +100,7 @@ struct RunnerOptions {
 /// Runs a script of JSON lines: starts the platform (one surface-ready call), then reads
 /// `input` line by line until its end, writes one JSON line per `dump` to `output` (flushed at
 /// once) and error and log lines to `errors`. Returns the number of lines that failed; a failed
-/// line gets one "gloop: line N: reason" on `errors` and the run goes on. Blank lines are skipped.
+/// line gets one "<prefix>: line N: reason" on `errors` (the identity's `runnerPrefix`) and the run goes on. Blank lines are skipped.
 ///
 /// Commands (one JSON object a line):
 /// - `{"cmd":"tick","dt":0.0166667,"frames":60}`: main-loop steps (defaults 1/60 s, 1 frame);

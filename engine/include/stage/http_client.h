@@ -1,18 +1,18 @@
-/// Asynchronous HTTP: requests go out on one worker thread (libcurl); replies come back on the
-/// game thread when the director calls `dispatchResponses` once per frame.
+/// Asynchronous HTTP: requests are handed to a transport (libcurl on the desktop, the platform's
+/// own elsewhere), which does the exchange off the game thread; replies come back on the game
+/// thread in the first frame after they arrived, through a timer of the director's scheduler
+/// that the client keeps while anything is on its way.
 ///
 /// Only http and https are spoken (redirects too). Requests and responses are reference counted
-/// and touched only on the game thread; the worker works on copies.
+/// and touched only on the game thread; transports work on copies.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "stage/ref.h"
@@ -82,7 +82,7 @@ class HttpResponse : public Ref {
   bool isSucceed() const { return succeeded_; }
   /// The HTTP status code; 0 when no status line arrived (refused, timed out).
   long getResponseCode() const { return code_; }
-  /// Why the exchange failed ("" on success): libcurl's message, "HTTP status 500", or
+  /// Why the exchange failed ("" on success): the transport's message, "HTTP status 500", or
   /// "reply larger than N bytes" (the body is then dropped).
   const std::string& getErrorBuffer() const { return error_; }
   /// The reply body (kept for a status outside 2xx too; empty when no reply arrived).
@@ -104,9 +104,47 @@ class HttpResponse : public Ref {
   std::vector<char> body_;
 };
 
-/// The one HTTP client. Its worker thread starts with the first `send` and ends with
-/// `shutdown()` or at process exit; either aborts transfers in progress at once. Several
-/// requests may be in flight together. Every member is for the game thread.
+/// One exchange as a transport receives it: a copy of the request made on the game thread, with
+/// the client's limits in force when it was sent.
+struct HttpExchange {
+  unsigned long id = 0;              ///< The client's number for the exchange.
+  std::string url;                   ///< http or https address.
+  bool post = false;                 ///< POST with `body`, else GET.
+  std::vector<char> body;            ///< The body bytes of a POST.
+  std::vector<std::string> headers;  ///< Extra "Name: value" lines, none holding a line break.
+  long connectTimeoutMs = 0;         ///< Longest wait for a connection.
+  long totalTimeoutMs = 0;           ///< Longest whole exchange.
+  size_t maxResponseBytes = 0;       ///< Largest reply body; a larger one is `tooLarge`.
+};
+
+/// What a transport found out about one exchange.
+struct HttpOutcome {
+  long code = 0;            ///< HTTP status of the final reply; 0 when no status line arrived.
+  std::string error;        ///< Why no whole reply arrived (refused, timed out, cut off); "" when one did.
+  bool tooLarge = false;    ///< The reply body went over `maxResponseBytes` (the body is dropped).
+  std::vector<char> body;   ///< The reply body.
+};
+
+/// Carries exchanges over the network off the game thread: the one thing a platform provides
+/// for HTTP. A transport follows redirects (at most 5, http and https only), never sends
+/// loopback traffic through a proxy, and honours the exchange's timeouts and body cap.
+class HttpTransport {
+ public:
+  /// Receives the outcome of one exchange; may be called on any thread.
+  using Completion = std::function<void(HttpOutcome outcome)>;
+  virtual ~HttpTransport() = default;
+  /// Starts `exchange` and returns at once. `done` is called exactly once with its outcome,
+  /// from any thread, unless `stop` comes first. False when the exchange cannot even start
+  /// (`done` is then never called).
+  virtual bool start(HttpExchange exchange, Completion done) = 0;
+  /// Aborts every exchange at once and drops those not yet started; once it returns no
+  /// `done` of them runs any more. A later `start` works again.
+  virtual void stop() = 0;
+};
+
+/// The one HTTP client. Exchanges go through the transport a platform installed; without one
+/// every request fails (logged, delivered like any reply). Several requests may be in flight
+/// together. Every member is for the game thread.
 class HttpClient {
  public:
   /// The singleton.
@@ -115,21 +153,29 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
+  /// Installs the transport later requests go through (null: none). The previous one is
+  /// stopped first: its requests are dropped as by `shutdown`.
+  void setTransport(std::unique_ptr<HttpTransport> transport);
+  /// The transport in use, or null.
+  HttpTransport* getTransport() const { return transport_.get(); }
+
   /// Queues `request` (retained until its response was delivered or dropped). The settings in
-  /// force now apply to it. A request without a URL fails (delivered like any reply, with the
-  /// next dispatch). Only http and https addresses are fetched; others fail the same way.
+  /// force now apply to it. A request without a URL, or sent with no transport installed, fails
+  /// (delivered like any reply, in the next frame).
   void send(HttpRequest* request);
 
   /// Delivers every finished exchange: calls each request's callback here, on the calling (game)
-  /// thread, in completion order. Returns how many were delivered.
+  /// thread, in completion order. Returns how many were delivered. The client's scheduler timer
+  /// calls it once a frame while anything is pending.
   size_t dispatchResponses();
 
-  /// Stops the worker: the transfer in progress is aborted, queued requests and undelivered
+  /// Stops the transport: exchanges in progress are aborted, queued requests and undelivered
   /// replies are dropped (their callbacks never run, the requests are released). A later `send`
-  /// starts a new worker.
+  /// goes out again.
   void shutdown();
 
-  /// Back to the first state: `shutdown()`, and the default timeouts and reply cap.
+  /// Back to the first state: `shutdown()`, and the default timeouts and reply cap. The transport
+  /// stays: it belongs to the platform that installed it.
   void reset();
 
   /// Longest wait for a connection, seconds (default 10; values <= 0 restore the default).
@@ -150,13 +196,18 @@ class HttpClient {
   size_t pendingCount() const { return inFlight_.size(); }
 
  private:
-  struct Job;
-  struct Result;
+  struct Finished {
+    unsigned long id = 0;
+    HttpOutcome outcome;
+  };
+  struct InFlight {
+    unsigned long id = 0;
+    RefPtr<HttpRequest> request;
+    size_t maxResponseBytes = 0;  // the cap it was sent with, for the error text
+  };
   HttpClient() = default;
-  void startWorker();
-  void stopWorker();
-  void workerLoop();
-  void finish(unsigned long id, bool succeeded, long code, std::string error, std::vector<char> body);
+  void finish(unsigned long id, HttpOutcome outcome);
+  void armPump();
 
   static constexpr double kDefaultConnectTimeout = 10.0;
   static constexpr double kDefaultTotalTimeout = 30.0;
@@ -165,19 +216,15 @@ class HttpClient {
   double totalTimeout_ = kDefaultTotalTimeout;
   size_t maxResponseBytes_ = kDefaultMaxResponseBytes;
 
-  // Game thread only: the requests sent, each held until its reply is delivered or dropped.
-  std::vector<std::pair<unsigned long, RefPtr<HttpRequest>>> inFlight_;
+  // Game thread only: the transport, and the requests sent, each held until its reply is
+  // delivered or dropped.
+  std::unique_ptr<HttpTransport> transport_;
+  std::vector<InFlight> inFlight_;
   unsigned long nextJobId_ = 1;
 
-  // Shared with the worker, under mutex_. `multi_` (a libcurl multi handle) lives while the
-  // worker does; `curl_multi_wakeup` on it is the one call made from both threads.
+  // Filled by the transport's completions on any thread, drained on the game thread.
   std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::unique_ptr<Job>> jobs_;
-  std::deque<std::unique_ptr<Result>> results_;
-  bool stopping_ = false;
-  void* multi_ = nullptr;
-  std::thread worker_;
+  std::deque<Finished> finished_;
 };
 
 }  // namespace stage

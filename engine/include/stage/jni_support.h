@@ -68,7 +68,7 @@ class JniSupport {
 };
 
 /// Writes one printf-style debug line with `tag` to the engine's log, which the Android platform
-/// sends on to the Android log.
+/// sends on to the Android log. The host bridge logs through this with its own tag.
 void jniLog(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace stage

@@ -34,7 +34,7 @@ class Label : public Node {
   bool hasFont() const { return font_ != nullptr; }
 
   void draw(Renderer& renderer, const AffineTransform& world) override;
-  void describe(Json::Value& fields) const override;
+  void describe(FieldWriter& fields) const override;
   std::string describeText() const override;
 
  private:

@@ -16,7 +16,7 @@ namespace stage {
 enum class LogLevel { Debug, Info, Warning, Error };
 
 /// Receives one finished line (no trailing newline) with its level and tag.
-/// The tag is empty for the engine's own lines; the host bridge uses "GloopJni".
+/// The tag is empty for the engine's own lines; the host bridge and the JNI glue use their own.
 using LogSink = std::function<void(LogLevel level, const std::string& tag, const std::string& line)>;
 
 /// Writes one printf-style line at debug level.

@@ -34,7 +34,7 @@ class MenuItem : public Node {
   virtual void activate();
   /// The item's rectangle in its parent's space (what touches are tested against).
   Rect getRect() const { return getBoundingBox(); }
-  void describe(Json::Value& fields) const override;
+  void describe(FieldWriter& fields) const override;
 
  protected:
   MenuItem() = default;

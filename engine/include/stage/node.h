@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "stage/field_writer.h"
 #include "stage/geometry.h"
 #include "stage/ref.h"
-
-namespace Json {
-class Value;
-}
 
 namespace stage {
 
@@ -204,7 +201,7 @@ class Node : public Ref {
 
   // --- headless dump ------------------------------------------------------------------------
   /// Fills `fields` with the class's own state for the headless runner's dump (nothing by default).
-  virtual void describe(Json::Value& fields) const {}
+  virtual void describe(FieldWriter& fields) const {}
   /// File or frame name the node shows ("" when none).
   virtual std::string describeImage() const { return {}; }
   /// Text the node shows ("" when none).

@@ -34,7 +34,7 @@ class Scheduler {
   void unscheduleUpdate(Node* target);
   /// Calls `callback` every `interval` seconds (every frame when 0) after `delay`, `repeat`
   /// more times after the first call. A timer already scheduled under (`target`, `key`) is
-  /// replaced.
+  /// replaced. A null `target` makes an engine service's own timer, known by its key alone.
   void schedule(Callback callback, Node* target, const std::string& key, float interval, unsigned repeat,
                 float delay, bool paused);
   /// Cancels the timer (`target`, `key`).

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "stage/geometry.h"
+#include "stage/identity.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -47,7 +48,7 @@ struct PlatformEvent {
 struct WindowOptions {
   int width = 960;             ///< Window width in window units (pixels on a normal screen).
   int height = 640;            ///< Window height in window units.
-  std::string title = "Gloop"; ///< Title bar text.
+  std::string title = identity().windowTitle;  ///< Title bar text (the identity's window title).
   bool vsync = true;           ///< Swap at the display's refresh.
 };
 

@@ -67,7 +67,7 @@ class Sprite : public Node {
   void setOpacity(uint8_t opacity) override;
   void setColor(Color3B color) override;
   void draw(Renderer& renderer, const AffineTransform& world) override;
-  void describe(Json::Value& fields) const override;
+  void describe(FieldWriter& fields) const override;
   std::string describeImage() const override;
 
   /// The quad of the frame in the sprite's own points (the renderer's world transform not

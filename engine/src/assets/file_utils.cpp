@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "stage/engine.h"
+#include "stage/identity.h"
 #include "stage/log.h"
 
 namespace stage {
@@ -45,14 +46,14 @@ std::string environment(const char* name) {
 }
 
 std::string defaultWritablePath() {
-  std::string dir = environment("GLOOP_WRITABLE");
+  std::string dir = environment(identity().writableVariable.c_str());
   if (!dir.empty()) return withTrailingSlash(dir);
   std::string data = environment("XDG_DATA_HOME");
   if (data.empty()) {
     std::string home = environment("HOME");
     data = (home.empty() ? std::string(".") : home) + "/.local/share";
   }
-  return withTrailingSlash(data) + "gloop/";
+  return withTrailingSlash(data) + withTrailingSlash(identity().dataFolder);
 }
 
 // mkdir -p: every missing component is created; an existing directory is fine.
@@ -106,7 +107,7 @@ void FileUtils::reset() {
     resourceRoot_.clear();
     rootFromEnvironment_ = false;
   } else {
-    resourceRoot_ = absoluteRoot(environment("GLOOP_RESOURCES"));
+    resourceRoot_ = absoluteRoot(environment(identity().resourcesVariable.c_str()));
     rootFromEnvironment_ = !resourceRoot_.empty();
     if (!rootFromEnvironment_) resourceRoot_ = absoluteRoot("Resources");
   }

@@ -13,9 +13,9 @@ namespace stage {
 namespace {
 
 // Reads exactly `count` numbers from texts like "{{1,2},{3,4}}" or "{5,-6}".
-bool parseNumbers(const Json::Value& value, float* out, int count) {
+bool parseNumbers(const PlistValue& value, float* out, int count) {
   if (!value.isString()) return false;
-  const std::string text = value.asString();
+  const std::string& text = value.text;
   const char* p = text.c_str();
   int found = 0;
   while (*p) {
@@ -32,28 +32,28 @@ bool parseNumbers(const Json::Value& value, float* out, int count) {
   return found == count;
 }
 
-bool parseRect(const Json::Value& value, Rect& rect) {
+bool parseRect(const PlistValue& value, Rect& rect) {
   float n[4];
   if (!parseNumbers(value, n, 4)) return false;
   rect = Rect(n[0], n[1], n[2], n[3]);
   return true;
 }
 
-bool parseVec(const Json::Value& value, Vec2& vec) {
+bool parseVec(const PlistValue& value, Vec2& vec) {
   float n[2];
   if (!parseNumbers(value, n, 2)) return false;
   vec = Vec2(n[0], n[1]);
   return true;
 }
 
-bool parseSize(const Json::Value& value, Size& size) {
+bool parseSize(const PlistValue& value, Size& size) {
   Vec2 v;
   if (!parseVec(value, v)) return false;
   size = Size(v.x, v.y);
   return true;
 }
 
-float number(const Json::Value& value) { return value.isNumeric() ? value.asFloat() : 0.0f; }
+float number(const PlistValue& value) { return value.number(); }
 
 struct FrameRecord {
   Rect rect;
@@ -72,11 +72,11 @@ struct FrameKeys {
 constexpr FrameKeys kFrameKeys{"frame", "rotated", "offset", "sourceSize"};
 constexpr FrameKeys kTextureRectKeys{"textureRect", "textureRotated", "spriteOffset", "spriteSourceSize"};
 
-bool readKeyedRecord(const Json::Value& record, const FrameKeys& keys, FrameRecord& frame) {
+bool readKeyedRecord(const PlistValue& record, const FrameKeys& keys, FrameRecord& frame) {
   if (!parseRect(record[keys.rect], frame.rect)) return false;
-  frame.rotated = record[keys.rotated].isBool() && record[keys.rotated].asBool();
-  if (record.isMember(keys.offset) && !parseVec(record[keys.offset], frame.offset)) return false;
-  if (!record.isMember(keys.sourceSize)) {
+  frame.rotated = record[keys.rotated].isBool() && record[keys.rotated].boolean;
+  if (record.has(keys.offset) && !parseVec(record[keys.offset], frame.offset)) return false;
+  if (!record.has(keys.sourceSize)) {
     frame.originalSize = frame.rect.size;
     return true;
   }
@@ -85,11 +85,11 @@ bool readKeyedRecord(const Json::Value& record, const FrameKeys& keys, FrameReco
 
 // Frame records of the four formats atlas tools write: 0 (numbers), 1 and 2 ("frame"...),
 // 3 ("textureRect"...). Returns false when a required key is missing or malformed.
-bool readFrameRecord(const Json::Value& record, FrameRecord& frame) {
-  if (!record.isObject()) return false;
-  if (record.isMember(kFrameKeys.rect)) return readKeyedRecord(record, kFrameKeys, frame);
-  if (record.isMember(kTextureRectKeys.rect)) return readKeyedRecord(record, kTextureRectKeys, frame);
-  if (record.isMember("x") && record.isMember("width")) {
+bool readFrameRecord(const PlistValue& record, FrameRecord& frame) {
+  if (!record.isDict()) return false;
+  if (record.has(kFrameKeys.rect)) return readKeyedRecord(record, kFrameKeys, frame);
+  if (record.has(kTextureRectKeys.rect)) return readKeyedRecord(record, kTextureRectKeys, frame);
+  if (record.has("x") && record.has("width")) {
     frame.rect = Rect(number(record["x"]), number(record["y"]), number(record["width"]), number(record["height"]));
     frame.offset = Vec2(number(record["offsetX"]), number(record["offsetY"]));
     frame.originalSize = Size(std::fabs(number(record["originalWidth"])), std::fabs(number(record["originalHeight"])));
@@ -138,27 +138,24 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
   }
   if (stillOwnsItsFrames(full)) return true;
 
-  Json::Value document;
+  PlistValue document;
   std::string error;
   if (!parsePlist(files->getStringFromFile(full), document, error)) {
     logTagged(LogLevel::Warning, "", "atlas %s: %s", full.c_str(), error.c_str());
     return false;
   }
-  static const Json::Value kNone;
-  const Json::Value& frames = document.isObject() ? document["frames"] : kNone;
-  if (!frames.isObject()) {
+  const PlistValue& frames = document["frames"];
+  if (!frames.isDict()) {
     logTagged(LogLevel::Warning, "", "atlas %s: no frames dictionary", full.c_str());
     return false;
   }
 
-  const Json::Value& metadata = document["metadata"];
-  const Json::Value& textureName = metadata.isObject() ? metadata["textureFileName"] : kNone;
-  std::string texturePath = textureName.isString() && !textureName.asString().empty()
-                                ? folderOf(full) + textureName.asString()
-                                : withPngExtension(full);
+  const PlistValue& textureName = document["metadata"]["textureFileName"];
+  std::string texturePath =
+      textureName.isString() && !textureName.text.empty() ? folderOf(full) + textureName.text : withPngExtension(full);
   TextureCache* textures = TextureCache::getInstance();
   Texture* texture = files->isFileExist(texturePath) ? textures->addImage(texturePath) : nullptr;
-  if (!texture && textureName.isString()) texture = textures->addImage(textureName.asString());
+  if (!texture && textureName.isString()) texture = textures->addImage(textureName.text);
   if (!texture) {
     logTagged(LogLevel::Warning, "", "atlas %s: texture %s cannot be loaded", full.c_str(), texturePath.c_str());
     return false;
@@ -172,9 +169,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     owners_[name] = full;
     given.push_back(name);
   };
-  for (const std::string& name : frames.getMemberNames()) {
+  for (const auto& [name, value] : frames.dict) {
     FrameRecord record;
-    if (!readFrameRecord(frames[name], record)) {
+    if (!readFrameRecord(value, record)) {
       logTagged(LogLevel::Warning, "", "atlas %s: frame %s is malformed, skipped", full.c_str(), name.c_str());
       continue;
     }
@@ -185,12 +182,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     SpriteFrame* frame = SpriteFrame::create(texture, record.rect, record.rotated, record.offset, record.originalSize, name);
     give(frame, name);
-    for (const Json::Value& alias : frames[name]["aliases"]) {
-      if (alias.isString()) give(frame, alias.asString());
+    for (const PlistValue& alias : value["aliases"].array) {
+      if (alias.isString()) give(frame, alias.text);
     }
     ++added;
   }
-  return added > 0 || frames.empty();
+  return added > 0 || frames.dict.empty();
 }
 
 bool SpriteFrameCache::stillOwnsItsFrames(const std::string& atlas) const {

@@ -1,33 +1,34 @@
 #include "stage/audio.h"
 
+#include <iterator>
+
 namespace stage {
 
-Json::Value& RecordingAudioBackend::record(const char* op) {
+AudioCall& RecordingAudioBackend::record(const char* op) {
   ++calls_;
   if (entries_.size() == kKeptEntries) {
     entries_.pop_front();
     ++dropped_;
   }
-  Json::Value& entry = entries_.emplace_back(Json::objectValue);
-  entry["op"] = op;
+  AudioCall& entry = entries_.emplace_back();
+  entry.op = op;
   return entry;
 }
 
-Json::Value& RecordingAudioBackend::record(const char* op, const AudioFile& file) {
-  Json::Value& entry = record(op);
-  entry["file"] = file.name;
+AudioCall& RecordingAudioBackend::record(const char* op, const AudioFile& file) {
+  AudioCall& entry = record(op);
+  entry.file = file.name;
   return entry;
 }
 
-Json::Value RecordingAudioBackend::takeEntries() {
-  Json::Value taken(Json::arrayValue);
-  for (Json::Value& entry : entries_) taken.append(std::move(entry));
+std::vector<AudioCall> RecordingAudioBackend::takeEntries() {
+  std::vector<AudioCall> taken(std::make_move_iterator(entries_.begin()), std::make_move_iterator(entries_.end()));
   entries_.clear();
   return taken;
 }
 
 void RecordingAudioBackend::playMusic(const AudioFile& file, bool loop) {
-  record("playBackgroundMusic", file)["loop"] = loop;
+  record("playBackgroundMusic", file).loop = loop;
   musicLoaded_ = true;
   musicPaused_ = false;
 }
@@ -49,7 +50,7 @@ void RecordingAudioBackend::resumeMusic() {
 }
 
 void RecordingAudioBackend::setMusicVolume(float volume) {
-  record("setBackgroundMusicVolume")["volume"] = double(volume);
+  record("setBackgroundMusicVolume").volume = double(volume);
 }
 
 bool RecordingAudioBackend::isMusicPlaying() const { return musicLoaded_ && !musicPaused_; }
@@ -62,7 +63,7 @@ unsigned RecordingAudioBackend::playEffect(const AudioFile& file) {
 }
 
 void RecordingAudioBackend::stopEffect(unsigned id) {
-  record("stopEffect")["id"] = id;
+  record("stopEffect").id = id;
 }
 
 void RecordingAudioBackend::pauseAllEffects() { record("pauseAllEffects"); }
@@ -70,7 +71,7 @@ void RecordingAudioBackend::resumeAllEffects() { record("resumeAllEffects"); }
 void RecordingAudioBackend::stopAllEffects() { record("stopAllEffects"); }
 
 void RecordingAudioBackend::setEffectsVolume(float volume) {
-  record("setEffectsVolume")["volume"] = double(volume);
+  record("setEffectsVolume").volume = double(volume);
 }
 
 void RecordingAudioBackend::preloadEffect(const AudioFile& file) { record("preloadEffect", file); }

@@ -2,7 +2,6 @@
 
 #include "stage/autorelease_pool.h"
 #include "stage/engine.h"
-#include "stage/http_client.h"
 #include "stage/log.h"
 #include "stage/renderer.h"
 #include "stage/scene.h"
@@ -155,9 +154,6 @@ void Director::mainLoop(float dt) {
   }
   deltaTime_ = dt;
   if (pending_ != Pending::None) applyPending();
-  // Only when something is on its way: an idle frame must not pay for the reply queue.
-  HttpClient* http = HttpClient::getInstance();
-  if (http->pendingCount() > 0) http->dispatchResponses();
   scheduler_.update(dt);
   actionManager_.update(dt * scheduler_.getTimeScale());  // slow motion slows the actions too
   if (view_) {

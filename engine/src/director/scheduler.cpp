@@ -35,8 +35,8 @@ void Scheduler::unscheduleUpdate(Node* target) {
 
 void Scheduler::schedule(Callback callback, Node* target, const std::string& key, float interval, unsigned repeat,
                          float delay, bool paused) {
-  if (!target || !callback) {
-    STAGE_ASSERT(false, "schedule needs a target and a callback");
+  if (!callback) {
+    STAGE_ASSERT(false, "schedule needs a callback");
     return;
   }
   // Replacing a timer kills the old entry: it may be the one whose callback is running now.
@@ -161,9 +161,9 @@ void Scheduler::fire(std::size_t index, float dt) {
     // The callback may append timers or replace this one (which only marks it dead): the
     // deque keeps this entry where it is until the update ends.
     Node* target = timer.target;
-    target->retain();
+    if (target) target->retain();
     timer.callback(reported);
-    target->release();
+    if (target) target->release();
     if (last || timer.interval <= 0) return;  // per-frame timers fire once a frame
   }
 }

@@ -1,7 +1,5 @@
 #include "stage/label.h"
 
-#include <json/value.h>
-
 #include "stage/director.h"
 #include "stage/log.h"
 
@@ -56,16 +54,15 @@ void Label::draw(Renderer& renderer, const AffineTransform& world) {
   atlas->drawText(renderer, packed_, world, Color4B{c.r, c.g, c.b, getOpacity()});
 }
 
-void Label::describe(Json::Value& fields) const {
-  fields["font"] = fontFile_;
-  fields["fontSize"] = fontSize_;
+void Label::describe(FieldWriter& fields) const {
+  fields.add("font", fontFile_);
+  fields.add("fontSize", fontSize_);
   const Color3B c = getColor();
   if (c != Color3B::white()) {
-    Json::Value color(Json::arrayValue);
-    color.append(c.r);
-    color.append(c.g);
-    color.append(c.b);
-    fields["color"] = color;
+    FieldWriter& color = fields.list("color");
+    color.add("", int(c.r));
+    color.add("", int(c.g));
+    color.add("", int(c.b));
   }
 }
 

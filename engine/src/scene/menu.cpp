@@ -1,7 +1,5 @@
 #include "stage/menu.h"
 
-#include <json/value.h>
-
 #include "stage/director.h"
 #include "stage/log.h"
 #include "stage/sprite.h"
@@ -36,9 +34,9 @@ void MenuItem::activate() {
   callback(this);
 }
 
-void MenuItem::describe(Json::Value& fields) const {
-  fields["enabled"] = enabled_;
-  fields["selected"] = selected_;
+void MenuItem::describe(FieldWriter& fields) const {
+  fields.add("enabled", enabled_);
+  fields.add("selected", selected_);
 }
 
 // --- MenuItemImage --------------------------------------------------------------------------

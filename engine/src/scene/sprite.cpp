@@ -1,7 +1,5 @@
 #include "stage/sprite.h"
 
-#include <json/value.h>
-
 #include <utility>
 
 #include "stage/log.h"
@@ -167,10 +165,10 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& world) {
   renderer.drawQuad(*texture, quad, blend_);
 }
 
-void Sprite::describe(Json::Value& fields) const {
-  if (flipX_) fields["flipX"] = true;
-  if (flipY_) fields["flipY"] = true;
-  if (getOpacity() != 255) fields["opacity"] = getOpacity();
+void Sprite::describe(FieldWriter& fields) const {
+  if (flipX_) fields.add("flipX", true);
+  if (flipY_) fields.add("flipY", true);
+  if (getOpacity() != 255) fields.add("opacity", getOpacity());
 }
 
 std::string Sprite::describeImage() const { return frame_ ? frame_->getName() : std::string(); }

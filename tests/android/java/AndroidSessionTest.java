@@ -64,6 +64,7 @@ public final class AndroidSessionTest {
       default: throw new IllegalArgumentException(args[0]);
     }
     Check.that(count(log, "Assert failed") == 0, "no engine assertion: " + matching(log, "Assert failed"));
+    Check.that(count(log, "no such file") == 0, "every file found in the APK: " + matching(log, "no such file"));
     Check.finish();
   }
 
@@ -76,6 +77,8 @@ public final class AndroidSessionTest {
     Check.that(log.contains("D/GloopHost: full-screen ad: gamestart"), "gamestart ad");
     Check.that(assets.contains("imagehd/game/images.plist") && assets.contains("FrLt DFGirl.ttf"),
         "atlas and font read from the APK: " + head(assets));
+    Check.equal("imagehd/game/images.plist", onGl(() -> GameProbe.fullPath("game/images.plist")),
+        "names resolve to the APK's assets, not to files");
     Check.equal(false, onGl(GameProbe::recordingAudio), "the recording audio backend is replaced");
     Check.equal("GloopMenu", onGl(GameProbe::screen), "first screen");
     waitFor("the menu music starts", () -> sound.contains("MediaPlayer.start"));
@@ -134,7 +137,10 @@ public final class AndroidSessionTest {
     server.createContext("/postranking", exchange -> {
       try (InputStream in = exchange.getRequestBody()) {
         synchronized (forms) {
-          forms.add(exchange.getRequestMethod() + " " + new String(in.readAllBytes(), StandardCharsets.UTF_8));
+          // HttpURLConnection names itself (on a device: "Dalvik/..."); libcurl would not say "Java".
+          String agent = String.valueOf(exchange.getRequestHeaders().getFirst("User-Agent"));
+          forms.add(exchange.getRequestMethod() + " " + new String(in.readAllBytes(), StandardCharsets.UTF_8)
+              + (agent.startsWith("Java/") ? "" : " (agent " + agent + ")"));
         }
       }
       byte[] reply = "{\"status\":\"success\",\"type\":2,\"rank\":17}".getBytes(StandardCharsets.UTF_8);

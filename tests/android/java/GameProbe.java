@@ -24,5 +24,8 @@ final class GameProbe {
   /** Plays an effect through the engine's audio; its id. */
   static native int playEffect(String file);
 
+  /** Where the engine's file lookup finds {@code name} ("" when nowhere). */
+  static native String fullPath(String name);
+
   private GameProbe() {}
 }

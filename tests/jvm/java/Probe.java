@@ -36,8 +36,6 @@ final class Probe {
   static native String tableFileName();
   /** Sets LANG (and clears LC_ALL, LC_MESSAGES) for the engine's own language query. */
   static native void setLocaleEnv(String lang);
-  /** How many calls the desktop host recorded (it must stay unused while a VM is loaded). */
-  static native int desktopCalls();
 
   private Probe() {}
 }

@@ -69,6 +69,12 @@ bool installAndroidServices(JNIEnv* env, const AndroidRuntime& runtime) {
     missing(package, "StageAudio");
     complete = false;
   }
+  if (auto http = android::makeHttpTransport(env, package)) {
+    HttpClient::getInstance()->setTransport(std::move(http));
+  } else {
+    missing(package, "StageHttp");
+    complete = false;
+  }
   return complete;
 }
 

@@ -9,6 +9,7 @@
 
 #include "stage/audio.h"
 #include "stage/file_utils.h"
+#include "stage/http_client.h"
 #include "stage/log.h"
 
 namespace stage::android {
@@ -21,5 +22,8 @@ std::unique_ptr<FileSource> makeAssetSource(JNIEnv* env, const std::string& pack
 
 /// Sound through StageAudio (SoundPool and MediaPlayer on a Java worker).
 std::unique_ptr<AudioBackend> makeAudioBackend(JNIEnv* env, const std::string& package);
+
+/// HTTP exchanges through StageHttp (HttpURLConnection on Java workers).
+std::unique_ptr<HttpTransport> makeHttpTransport(JNIEnv* env, const std::string& package);
 
 }  // namespace stage::android

@@ -1,5 +1,6 @@
 #include "stage/jni_support.h"
 
+#include "stage/identity.h"
 #include "stage/log.h"
 #include "stage/utf8.h"
 
@@ -15,7 +16,6 @@
 namespace stage {
 namespace {
 
-constexpr const char* kTag = "GloopJni";
 
 std::atomic<JavaVM*> g_vm{nullptr};
 
@@ -93,7 +93,7 @@ JNIEnv* JniSupport::getEnv() {
   const jint rc = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4);
   if (rc == JNI_OK) return env;
   if (rc != JNI_EDETACHED) {
-    jniLog(kTag, "GetEnv failed (%d)", static_cast<int>(rc));
+    jniLog(identity().jniLogTag.c_str(), "GetEnv failed (%d)", static_cast<int>(rc));
     return nullptr;
   }
   pthread_once(&g_keyOnce, makeAttachedKey);
@@ -105,7 +105,7 @@ JNIEnv* JniSupport::getEnv() {
   const jint attached = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), &args);
 #endif
   if (attached != JNI_OK || !env) {
-    jniLog(kTag, "AttachCurrentThread failed (%d)", static_cast<int>(attached));
+    jniLog(identity().jniLogTag.c_str(), "AttachCurrentThread failed (%d)", static_cast<int>(attached));
     return nullptr;
   }
   pthread_setspecific(g_attachedKey, vm);

@@ -11,6 +11,43 @@
 namespace stage {
 namespace {
 
+// Fields written into one JSON object, or appended to one JSON array.
+class JsonFieldWriter : public FieldWriter {
+ public:
+  explicit JsonFieldWriter(Json::Value& target) : target_(target) {}
+
+  void add(const char* name, bool value) override { put(name, value); }
+  void add(const char* name, int value) override { put(name, value); }
+  void add(const char* name, double value) override { put(name, value); }
+  void add(const char* name, const std::string& value) override { put(name, value); }
+
+  FieldWriter& object(const char* name) override {
+    Json::Value& slot = target_.isArray() ? target_.append(Json::Value(Json::objectValue)) : target_[name];
+    if (!slot.isObject()) slot = Json::Value(Json::objectValue);
+    child_ = std::make_unique<JsonFieldWriter>(slot);
+    return *child_;
+  }
+
+  FieldWriter& list(const char* name) override {
+    Json::Value& slot = target_.isArray() ? target_.append(Json::Value()) : target_[name];
+    slot = Json::Value(Json::arrayValue);
+    child_ = std::make_unique<JsonFieldWriter>(slot);
+    return *child_;
+  }
+
+ private:
+  void put(const char* name, Json::Value value) {
+    if (target_.isArray()) {
+      target_.append(std::move(value));
+    } else {
+      target_[name] = std::move(value);
+    }
+  }
+
+  Json::Value& target_;
+  std::unique_ptr<JsonFieldWriter> child_;
+};
+
 Json::Value pair(float a, float b) {
   Json::Value v(Json::arrayValue);
   v.append(a);
@@ -28,6 +65,27 @@ std::string className(const Node* node) {
   return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
 }
 
+Json::Value describeFields(const Node* node) {
+  Json::Value fields(Json::objectValue);
+  if (!node) return fields;
+  JsonFieldWriter writer(fields);
+  node->describe(writer);
+  return fields;
+}
+
+Json::Value describeAudioCalls(const std::vector<AudioCall>& calls) {
+  Json::Value out(Json::arrayValue);
+  for (const AudioCall& call : calls) {
+    Json::Value& entry = out.append(Json::Value(Json::objectValue));
+    entry["op"] = call.op;
+    if (call.file) entry["file"] = *call.file;
+    if (call.loop) entry["loop"] = *call.loop;
+    if (call.volume) entry["volume"] = *call.volume;
+    if (call.id) entry["id"] = *call.id;
+  }
+  return out;
+}
+
 Json::Value describeTree(const Node* node) {
   if (!node) return Json::Value();
   Json::Value out(Json::objectValue);
@@ -42,9 +100,7 @@ Json::Value describeTree(const Node* node) {
   out["visible"] = node->isVisible();
   out["image"] = node->describeImage();
   out["text"] = node->describeText();
-  Json::Value fields(Json::objectValue);
-  node->describe(fields);
-  out["fields"] = fields;
+  out["fields"] = describeFields(node);
   Json::Value children(Json::arrayValue);
   for (const Node* child : node->getChildren()) children.append(describeTree(child));
   out["children"] = children;

@@ -4,6 +4,7 @@
 #include "stage/automation.h"
 #include "stage/director.h"
 #include "stage/engine.h"
+#include "stage/identity.h"
 #include "stage/notification_center.h"
 #include "stage/view.h"
 
@@ -25,7 +26,8 @@ void HeadlessPlatform::surfaceReady() {
   }
   // A recreated surface: what lived on the device is gone.
   director->invalidateDeviceObjects();
-  NotificationCenter::getInstance().postNotification("event_come_to_foreground");
+  const std::string& foreground = identity().foregroundNotification;
+  if (!foreground.empty()) NotificationCenter::getInstance().postNotification(foreground);
   director->setDefaultValues();
 }
 

@@ -1,9 +1,8 @@
-// The script runner behind `gloop --headless`: JSON lines in, one JSON line per dump out.
+// The script runner behind a program's headless mode: JSON lines in, one JSON line per dump out.
 #include <json/reader.h>
 #include <json/writer.h>
 
 #include <cmath>
-#include <exception>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include "stage/automation.h"
 #include "stage/director.h"
 #include "stage/headless.h"
+#include "stage/identity.h"
 #include "stage/log.h"
 #include "stage/random.h"
 #include "stage/scene.h"
@@ -98,7 +98,7 @@ class Runner {
   }
 
   void reportError(long lineNumber, const std::string& error) {
-    std::fprintf(errors_, "gloop: line %ld: %s\n", lineNumber, error.c_str());
+    std::fprintf(errors_, "%s: line %ld: %s\n", identity().runnerPrefix.c_str(), lineNumber, error.c_str());
     std::fflush(errors_);
   }
 
@@ -164,7 +164,7 @@ class Runner {
     out["scenes"] = static_cast<Json::UInt64>(director->getSceneStackDepth());
     out["tree"] = describeTree(director->getRunningScene());
     auto* recording = dynamic_cast<RecordingAudioBackend*>(AudioEngine::getInstance()->getBackend());
-    out["audio"] = recording ? recording->takeEntries() : Json::Value(Json::arrayValue);
+    out["audio"] = describeAudioCalls(recording ? recording->takeEntries() : std::vector<AudioCall>());
     out["host"] = Json::Value(Json::arrayValue);  // replaced by the host's section when one is installed
     DumpSections::collect(out);
     out["log"] = capture_.take();

@@ -70,18 +70,41 @@ Json::Value DesktopHost::takeCalls() {
   return taken;
 }
 
-void DesktopHost::record(const char* call, Json::Value args) {
+void DesktopHost::record(const char* call, std::initializer_list<Json::Value> args) {
   Json::Value entry(Json::objectValue);
   entry["call"] = call;
-  entry["args"] = args.isArray() ? std::move(args) : Json::Value(Json::arrayValue);
+  Json::Value& list = entry["args"] = Json::Value(Json::arrayValue);
+  for (const Json::Value& arg : args) list.append(arg);
   calls_.append(std::move(entry));
 }
+
+bool DesktopHost::isSignedInGoogle() {
+  record("isSignedInGoogle");
+  return false;
+}
+
+void DesktopHost::showFullAds(const std::string& placement) { record("showFullAds", {placement}); }
+
+void DesktopHost::showLeaderboards(int board) { record("showLeaderboards", {board}); }
+
+void DesktopHost::showAchievements() { record("showAchievements"); }
+
+void DesktopHost::updateLeaderboard(int mode, int score) { record("updateLeaderboard", {mode, score}); }
+
+void DesktopHost::updateAchievement(int achievement) { record("updateAchievement", {achievement}); }
+
+void DesktopHost::updateAchievementIncremental(int achievement, int steps) {
+  record("updateAchievementIncremental", {achievement, steps});
+}
+
+void DesktopHost::showBanner() { record("showBanner"); }
 
 void DesktopHost::setLinkMode(LinkMode mode) { linkMode_ = mode; }
 
 void DesktopHost::setFinishHandler(std::function<void()> handler) { finishHandler_ = std::move(handler); }
 
 void DesktopHost::finish() {
+  record("finish");
   if (!finishHandler_) {
     stage::log("finish: no finish handler installed; the program goes on");
     return;
@@ -90,6 +113,7 @@ void DesktopHost::finish() {
 }
 
 void DesktopHost::openURL(const std::string& url) {
+  record("openURLJNI", {url});
   if (linkMode_ != LinkMode::Open) return;
   if (!isOpenableLink(url)) {
     stage::log("openURL: refusing to open a link that is not http, https or mailto");
@@ -109,6 +133,7 @@ void DesktopHost::openURL(const std::string& url) {
 }
 
 std::string DesktopHost::getDeviceID() {
+  record("getDeviceID");
   if (!deviceId_.empty()) return deviceId_;
   const std::string path = stage::FileUtils::getInstance()->getWritablePath() + "device_id";
   // A few bytes at most: anything larger is no identifier of ours and gets replaced.
@@ -128,6 +153,9 @@ std::string DesktopHost::getDeviceID() {
   return deviceId_;
 }
 
-std::string DesktopHost::getLanguage() const { return stage::deviceLocale(); }
+std::string DesktopHost::getLanguage() {
+  record("getLanguage");
+  return stage::deviceLocale();
+}
 
 void DesktopHost::forgetDeviceID() { deviceId_.clear(); }
