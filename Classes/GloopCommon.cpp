@@ -38,9 +38,9 @@ stage::Sprite* GloopCommon::addSprite(const std::string& file, Vec2 position, No
 }
 
 stage::Scene* GloopCommon::sceneWithLayer(Node* layer) {
+  if (layer == nullptr) return nullptr;
   stage::Scene* scene = stage::Scene::create();
   if (scene != nullptr) scene->addChild(layer, 0, 0);
-  layer->release();
   return scene;
 }
 

@@ -54,9 +54,8 @@ class GloopCommon {
   static stage::Sprite* addSprite(const std::string& file, stage::Vec2 position, stage::Node* parent,
                                   int z);
 
-  /// A new autoreleased scene holding `layer` as its only child (z-order 0, tag 0). Takes over
-  /// the one reference `layer` comes with (from `new`); when no scene can be made the layer is
-  /// released and the result is nullptr.
+  /// A new autoreleased scene holding `layer` (autoreleased, from `stage::make`) as its only
+  /// child (z-order 0, tag 0); nullptr without a layer or when no scene can be made.
   static stage::Scene* sceneWithLayer(stage::Node* layer);
 
   /// An image button of `normal` / `selected` at `position` that runs `onClick`, appended to

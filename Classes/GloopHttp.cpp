@@ -79,7 +79,7 @@ std::string GloopHttp::buildForm(const std::string& deviceId, int mode, int scor
 }
 
 void GloopHttp::callURL(int mode, int score) {
-  auto* request = new stage::HttpRequest();
+  stage::HttpRequest* request = stage::HttpRequest::create();
   request->setUrl(serverUrl);
   request->setRequestType(stage::HttpRequest::Type::Post);
   request->setResponseCallback(
@@ -98,7 +98,6 @@ void GloopHttp::callURL(int mode, int score) {
 
   // The client holds its own reference until the reply is delivered.
   stage::HttpClient::getInstance()->send(request);
-  request->release();
 }
 
 void GloopHttp::onHttpRequestCompleted(stage::HttpClient* /*sender*/, stage::HttpResponse* response) {

@@ -68,9 +68,7 @@ void tint(stage::Label* label, stage::Color3B color) {
 }  // namespace
 
 stage::Scene* GloopItem::sceneWithMode(tagGameMode mode) {
-  auto* layer = new GloopItem(mode);
-  layer->init();
-  return GloopCommon::sceneWithLayer(layer);
+  return GloopCommon::sceneWithLayer(stage::make<GloopItem>(mode));
 }
 
 int GloopItem::priceOf(int item) { return item >= 4 ? 300 : 200; }

@@ -60,7 +60,7 @@ void MenuBall::describe(stage::FieldWriter& fields) const {
 }
 
 stage::Scene* GloopMenu::scene() {
-  return GloopCommon::sceneWithLayer(new GloopMenu());
+  return GloopCommon::sceneWithLayer(stage::make<GloopMenu>());
 }
 
 GloopMenu::GloopMenu() {
@@ -204,12 +204,12 @@ void GloopMenu::doOption() {
   if (!isClickEnabled()) return;
   GloopCommon::playClick();
   if (optionLayer != nullptr) {
-    removeChild(optionLayer, true);
+    removeChild(optionLayer.get(), true);
     optionLayer = nullptr;
     return;
   }
   optionLayer = GloopOption::create(kOptionTypeMenu, this);
-  addChild(optionLayer, GloopCommon::kOverlayZ);
+  addChild(optionLayer.get(), GloopCommon::kOverlayZ);
 }
 
 void GloopMenu::doFacebook() {
@@ -232,7 +232,7 @@ void GloopMenu::doTutorial() {
 
 void GloopMenu::describe(stage::FieldWriter& fields) const {
   GloopRankLayer::describe(fields);
-  fields.add("optionOpen", optionLayer != nullptr);
+  fields.add("optionOpen", static_cast<bool>(optionLayer));
 }
 
 void GloopMenu::setRank() { stage::log("Calling Gloop Menu setRank"); }

@@ -31,7 +31,7 @@ class MenuBall : public GloopSprite<MenuBall> {
   int jumpHeight = 0;
 
  private:
-  friend class GloopSprite<MenuBall>;
+  friend struct stage::Maker;
   MenuBall() = default;
 };
 
@@ -81,7 +81,7 @@ class GloopMenu : public GloopRankLayer {
   void setRank();
 
   /// The options panel while it is open over the menu, else nullptr (a child of this layer).
-  GloopOption* optionLayer = nullptr;
+  stage::RefPtr<GloopOption> optionLayer;
   /// The options icon button; the options panel rises from its position.
   stage::MenuItemImage* optionButton = nullptr;
 };

@@ -52,9 +52,7 @@ float toggleVolume(float& volume) {
 }  // namespace
 
 GloopOption* GloopOption::create(tagOptionType type, stage::Node* parent) {
-  GloopOption* layer = new GloopOption(type, parent);
-  layer->autorelease();
-  return layer;
+  return stage::make<GloopOption>(type, parent);
 }
 
 GloopOption::GloopOption(tagOptionType type, stage::Node* parent) : optionType(type), parentNode(parent) {

@@ -86,7 +86,7 @@ std::array<stage::SpriteFrame*, 10> digitFrames(const char* pattern) {
 }  // namespace
 
 stage::Scene* GloopScene::sceneWithGameMode(tagGameMode mode) {
-  return GloopCommon::sceneWithLayer(new GloopScene(mode));
+  return GloopCommon::sceneWithLayer(stage::make<GloopScene>(mode));
 }
 
 float GloopScene::floorHeight() {

@@ -36,9 +36,7 @@ constexpr float kSlideSeconds = 1.0f;
 }  // namespace
 
 stage::Scene* GloopStory::scene(tagStoryType type) {
-  auto* layer = new GloopStory(type);
-  layer->init();
-  return GloopCommon::sceneWithLayer(layer);
+  return GloopCommon::sceneWithLayer(stage::make<GloopStory>(type));
 }
 
 GloopStory::GloopStory(tagStoryType type) {

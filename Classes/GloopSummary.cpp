@@ -26,10 +26,7 @@ float rowOffset(int row) { return 75.0f - 30.0f * static_cast<float>(row); }
 }  // namespace
 
 GloopSummary* GloopSummary::create(tagGameMode mode, int score, int elapsedSeconds, int popCount) {
-  auto* summary = new GloopSummary(mode, score, elapsedSeconds, popCount);
-  summary->init();
-  summary->autorelease();
-  return summary;
+  return stage::make<GloopSummary>(mode, score, elapsedSeconds, popCount);
 }
 
 GloopSummary::GloopSummary(tagGameMode mode, int score, int elapsedSeconds, int popCount)

@@ -30,9 +30,7 @@ stage::Vec2 picturePosition() {
 }  // namespace
 
 stage::Scene* GloopTutorial::scene() {
-  auto* layer = new GloopTutorial();
-  layer->init();
-  return GloopCommon::sceneWithLayer(layer);
+  return GloopCommon::sceneWithLayer(stage::make<GloopTutorial>());
 }
 
 GloopTutorial::GloopTutorial() {

@@ -17,6 +17,7 @@
 #include "GloopItem.h"
 #include "GloopLanguage.h"
 #include "stage/director.h"
+#include "stage/font.h"
 #include "stage/glyph_atlas.h"
 #include "stage/label.h"
 #include "stage/scene.h"
@@ -90,13 +91,16 @@ void BM_LongLabelsFrame(benchmark::State& state) {
 
 BENCHMARK(BM_LongLabelsFrame)->Unit(benchmark::kMillisecond);
 
-// What the launch pays for a prewarmed atlas: every text of the table at every label size.
+// What the launch pays for a prewarmed atlas: every text of the table at every label size,
+// with the fonts of those sizes opened first ("fonts_open":0, as at launch) or already open.
 void BM_PrewarmGlyphs(benchmark::State& state) {
+  const bool fontsOpen = state.range(0) != 0;
   bench::setUpEngine();
   stage::GlyphAtlas* atlas = stage::GlyphAtlas::getInstance();
   for (auto _ : state) {
     state.PauseTiming();
     atlas->clear();
+    if (!fontsOpen) stage::FontCache::getInstance()->clear();
     state.ResumeTiming();
     GameApp::prewarmGlyphs();
   }
@@ -104,7 +108,7 @@ void BM_PrewarmGlyphs(benchmark::State& state) {
   state.counters["pages"] = atlas->pageCount();
 }
 
-BENCHMARK(BM_PrewarmGlyphs)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PrewarmGlyphs)->ArgName("fonts_open")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // Walks every screen of the game offscreen with the real GLES2 renderer (Mesa llvmpipe through
 // EGL, no display) and prints the draw calls and texture switches of each: the main menu, the
-// options layer, the tutorial, the item screen, a whole timed game with a throw at the basket
+// options layer, the tutorial, the item screen (with a popup), a whole timed game with a throw at the basket
 // whenever a ball rests, the pause panel in the middle of it, and the result summary. Every
 // frame of a screen is counted; gameplay prints its minimum, median and maximum.
 //
@@ -254,6 +254,8 @@ int main(int argc, char** argv) {
     walk.tap(50, y);
     walk.run("item", 30);
   }
+  walk.tap(260, 240);  // a fourth item is refused with a popup
+  walk.run("item", 100);
   walk.tap(454, 54);  // start
 
   GloopScene* game = runningGame();

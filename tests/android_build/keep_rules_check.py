@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Checks that R8's keep rules name every host-activity method the native side calls by name.
 
-libgloop.so looks the host's methods up with GetMethodID/GetStaticMethodID (jni/GloopHost.cpp);
+libgloop.so looks the host's methods up with GetMethodID/GetStaticMethodID (jni/JniHost.cpp);
 nothing in Java calls most of them, so a release build's shrinker would drop or rename any that a
 keep rule misses, and the call would then fail on the phone only. Exit code 1 lists what is missing.
 
-usage: keep_rules_check.py <GloopHost.cpp> <proguard-rules.pro> <host class, e.g. com/gloop/hoops/GloopActivity>
+usage: keep_rules_check.py <JniHost.cpp> <proguard-rules.pro> <host class, e.g. com/gloop/hoops/GloopActivity>
 """
 import re
 import sys

@@ -23,7 +23,7 @@ Loaded load(const char* folder, const assetgen::AtlasInfo& a) {
     Loaded l;
     l.plist = readPlist(resourceRoot() / folder / a.plist);
     // The texture name is relative to the property list's folder.
-    l.texture = readPng(resourceRoot() / folder / fs::path(a.plist).parent_path() / l.plist.textureFileName);
+    l.texture = readPicture(resourceRoot() / folder, (fs::path(a.plist).parent_path() / l.plist.textureFileName).string());
     return l;
 }
 
@@ -145,7 +145,7 @@ TEST(Atlas, FramesThatReplaceEachOtherShareOneSize) {
     EXPECT_EQ(game.frames.at("full_heart.png").w, game.frames.at("no_heart.png").w);
     EXPECT_EQ(game.frames.at("full_heart.png").h, game.frames.at("no_heart.png").h);
     // The two frames of a special ball's pulse differ, or the pulse would not show.
-    const Pixels tex = readPng(resourceRoot() / assetgen::kSdFolder / "game/images.png");
+    const Pixels tex = readPicture(resourceRoot() / assetgen::kSdFolder, "game/images.png");
     for (const char* special : {"multi", "ice", "fasten", "golden", "addition"}) {
         const Frame& a = game.frames.at(std::string("ball_") + special + "_e1.png");
         const Frame& b = game.frames.at(std::string("ball_") + special + "_e2.png");

@@ -56,9 +56,10 @@ TEST(Pages, EveryPictureFileHasAPlaceOfItsOwnInsideItsPage) {
         std::set<std::string> files;
         for (const assetgen::ImageEntry& e : assetgen::images())
             if (e.atlas == assetgen::Atlas::None) files.insert(e.name);
+        for (const assetgen::AtlasInfo& a : assetgen::atlases()) files.insert(a.texture);
         std::vector<std::pair<std::string, Box>> boxes;
         for (const std::string& name : index.images.getMemberNames()) {
-            EXPECT_TRUE(files.count(name)) << "the index names a picture the game does not: " << name;
+            EXPECT_TRUE(files.count(name)) << "the index names a picture the game does not load: " << name;
             const Box b = boxOf(index.images[name]);
             ASSERT_TRUE(b.page >= 0 && b.page < int(pages.size())) << name;
             // The margin, too, lies inside the page: it is part of what filtering reads.

@@ -6,13 +6,7 @@
 namespace stage::testing {
 namespace {
 
-class NotificationTest : public EngineTest {
- protected:
-  void TearDown() override {
-    NotificationCenter::getInstance().clear();
-    EngineTest::TearDown();
-  }
-};
+using NotificationTest = EngineTest;
 
 TEST_F(NotificationTest, ObserversChangedDuringAPostTakeEffectAfterIt) {
   NotificationCenter& center = NotificationCenter::getInstance();

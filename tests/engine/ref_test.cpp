@@ -84,5 +84,48 @@ TEST_F(AutoreleasePoolTest, ChildOwnedByTheSceneOutlivesThePool) {
   EXPECT_EQ(destroyed, 1);
 }
 
+// Made only through make: its set-up takes arguments and may refuse them.
+class Gauge : public Node {
+ public:
+  int level = 0;
+  ~Gauge() override { ++*destroyed_; }
+
+ private:
+  friend struct stage::Maker;
+  Gauge() = default;
+  using Node::init;
+  bool init(int* destroyed, int startLevel) {
+    destroyed_ = destroyed;
+    level = startLevel;
+    return startLevel >= 0;
+  }
+  int* destroyed_ = nullptr;
+};
+
+using MakeTest = EngineTest;
+
+TEST_F(MakeTest, InitDecidesAndAFailedObjectIsGivenBack) {
+  int destroyed = 0;
+  Gauge* made = make<Gauge>(&destroyed, 3);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->level, 3);
+  EXPECT_EQ(made->referenceCount(), 1);
+  EXPECT_TRUE(AutoreleasePool::current().contains(made));
+
+  EXPECT_EQ(make<Gauge>(&destroyed, -1), nullptr);
+  EXPECT_EQ(destroyed, 1) << "the refused object is deleted at once, not left to the pool";
+  tick();
+  EXPECT_EQ(destroyed, 2);
+}
+
+TEST_F(MakeTest, AClassWithoutAMatchingInitIsBuiltByItsConstructor) {
+  int destroyed = 0;
+  Probe* probe = make<Probe>(&destroyed);
+  ASSERT_NE(probe, nullptr);
+  EXPECT_TRUE(AutoreleasePool::current().contains(probe));
+  tick();
+  EXPECT_EQ(destroyed, 1);
+}
+
 }  // namespace
 }  // namespace stage::testing

@@ -8,6 +8,8 @@
 #include "stage/autorelease_pool.h"
 #include "stage/file_utils.h"
 #include "stage/sprite.h"
+#include "stage/sprite_batch.h"
+#include "stage/sprite_frame_cache.h"
 #include "stage/sprite_frame.h"
 #include "stage/texture.h"
 #include "stage/texture_cache.h"
@@ -39,6 +41,7 @@ class ImagePagesTest : public ::testing::Test {
     textures->setContentScaleFactor(2);
   }
   void TearDown() override {
+    stage::SpriteFrameCache::getInstance()->removeAll();
     textures->removeAllTextures();
     textures->setContentScaleFactor(1);
     stage::AutoreleasePool::current().drain();
@@ -157,6 +160,39 @@ TEST_F(ImagePagesTest, AnIndexThatPromisesMoreThanItsPageHoldsGivesNoFrame) {
   EXPECT_EQ(textures->imageFrame("menu/wide.png"), nullptr);
   EXPECT_EQ(stage::Sprite::create("menu/wide.png"), nullptr);
   EXPECT_GE(log.count("lies outside its 4x4 page"), 1);
+}
+
+TEST_F(ImagePagesTest, AnAtlasWhoseTextureIsPackedGivesFramesOfItsPage) {
+  // The atlas texture (8 x 4) lies at (4, 2) of a 16 x 8 page; its frames keep their atlas
+  // coordinates in the property list.
+  dir.write("imagehd/pages/game.png", fixture::encodePng(solid(16, 8, 120)));
+  dir.write("imagehd/pages.json", index(record("game/atlas.png", 4, 2, 8, 4), "pages/game.png", 16, 8));
+  auto frame = [](const std::string& name, const std::string& rect) {
+    return "<key>" + name + "</key><dict><key>frame</key><string>" + rect +
+           "</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/></dict>";
+  };
+  dir.write("imagehd/game/atlas.plist",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" +
+                frame("dot.png", "{{1,1},{2,2}}") + frame("past_the_atlas.png", "{{7,0},{3,2}}") +
+                "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
+                "<string>atlas.png</string></dict></dict></plist>\n");
+  files->addImagePages("pages.json");
+  stage::SpriteFrameCache* frames = stage::SpriteFrameCache::getInstance();
+  fixture::LogCapture log;
+  ASSERT_TRUE(frames->addSpriteFramesWithFile("game/atlas.plist"));
+  // Inside the page but past the atlas's own edge: another picture's pixels, so refused.
+  EXPECT_EQ(frames->getSpriteFrameByName("past_the_atlas.png"), nullptr);
+  EXPECT_EQ(log.count("frame past_the_atlas.png lies outside its 8x4 texture"), 1);
+
+  stage::SpriteFrame* dot = frames->getSpriteFrameByName("dot.png");
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(dot->getTexture()->getPath(), full("imagehd/pages/game.png"));
+  EXPECT_EQ(dot->getRectInPixels(), stage::Rect(5, 3, 2, 2));
+  EXPECT_EQ(dot->getOriginalSize(), stage::Size(1, 1));
+  // A batch made from the atlas's file draws from the page, so the atlas's sprites join it.
+  stage::SpriteBatchNode* batch = stage::SpriteBatchNode::create("game/atlas.png", 4);
+  ASSERT_NE(batch, nullptr);
+  EXPECT_EQ(batch->getTexture(), dot->getTexture());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "GloopJson.h"
 #include "GloopUser.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
 
@@ -90,6 +91,7 @@ class ProfileTest : public ::testing::Test {
     char pattern[] = "/tmp/gloop-profile-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
+    stage::resetEngine();
     stage::FileUtils::getInstance()->setWritablePath(dir_);
     previousSink_ = stage::setLogSink([this](stage::LogLevel level, const std::string&, const std::string& line) {
       lines_.push_back(line);
@@ -99,6 +101,7 @@ class ProfileTest : public ::testing::Test {
 
   void TearDown() override {
     stage::setLogSink(previousSink_);
+    stage::resetEngine();
     const std::string command = "rm -rf '" + dir_ + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }

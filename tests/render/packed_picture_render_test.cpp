@@ -2,8 +2,8 @@
 // the same size, the same pixels, and no colour of a neighbour on the page at its edges, also
 // when it is scaled so that filtering reads its border.
 #include "render_fixture.h"
-#include "stage/autorelease_pool.h"
 #include "stage/director.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/scene.h"
 #include "stage/sprite.h"
@@ -17,18 +17,12 @@ class PackedPictureRenderTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    stage::Director::getInstance()->reset();
-    files->reset();
+    stage::resetEngine();
     files->setResourceRoot(GLOOP_RESOURCES_DIR);
     files->setSearchPaths({"imagehd", "image"});
     ASSERT_GE(files->addImagePages("pages.json"), 1);
   }
-  void TearDown() override {
-    stage::Director::getInstance()->reset();
-    stage::TextureCache::getInstance()->removeAllTextures();
-    stage::AutoreleasePool::current().drain();
-    files->reset();
-  }
+  void TearDown() override { stage::resetEngine(); }
 
   /// Draws `sprite` alone, scaled and placed off the pixel grid, on a 960 x 600 frame.
   stage::FrameImage draw(stage::Sprite* sprite, float scale) {

@@ -263,7 +263,7 @@ TEST_F(MenuTest, MoreGamesLinkHasTheCatalogueShape) {
 
 TEST_F(MenuTest, OptionsButtonOpensClosesAndOpensANewPanel) {
   tap(121, 70);
-  GloopOption* first = menu_->optionLayer;
+  GloopOption* first = menu_->optionLayer.get();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->getParent(), menu_);
   EXPECT_EQ(first->getZOrder(), 999);
@@ -271,11 +271,11 @@ TEST_F(MenuTest, OptionsButtonOpensClosesAndOpensANewPanel) {
   EXPECT_EQ(first->parentNode, menu_);
 
   tap(121, 70);
-  EXPECT_EQ(menu_->optionLayer, nullptr);
+  EXPECT_EQ(menu_->optionLayer.get(), nullptr);
   EXPECT_TRUE(childrenOf<GloopOption>(menu_).empty());
 
   tap(121, 70);
-  ASSERT_NE(menu_->optionLayer, nullptr);
+  ASSERT_NE(menu_->optionLayer.get(), nullptr);
   EXPECT_EQ(childrenOf<GloopOption>(menu_).size(), 1u);
   EXPECT_EQ(audioOps(), std::vector<std::string>(3, "playEffect sound/click.mp3"));
 }

@@ -60,7 +60,7 @@ class OptionsPanelTest : public OptionTest {
     menu_ = runningLayerAs<GloopMenu>();
     ASSERT_NE(menu_, nullptr);
     menu_->doOption();
-    panel_ = menu_->optionLayer;
+    panel_ = menu_->optionLayer.get();
     ASSERT_NE(panel_, nullptr);
     takeAudio();
     takeHostCalls();

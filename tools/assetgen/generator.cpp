@@ -15,6 +15,7 @@
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 namespace assetgen {
 namespace {
 
-constexpr int kAtlasPadding = 2;  // transparent pixels around every frame, at either resolution
+constexpr int kAtlasPadding = 2;  // transparent points around every atlas frame
 
 void writeBytes(const fs::path& path, const void* data, std::size_t size) {
     fs::create_directories(path.parent_path());
@@ -59,24 +60,37 @@ struct SurfaceRef {
     SurfaceRef& operator=(const SurfaceRef&) = delete;
 };
 
-// Renders one atlas at a scale: packs its frames and returns the texture with its packing.
-cairo_surface_t* renderAtlas(const ArtBook& book, Atlas id, double scale, const Fonts& fonts, Packing& packing) {
-    std::vector<const ImageEntry*> entries;
+// Packs one atlas's frames in design points, so that both resolutions share one layout and
+// imagehd/ is image/ at exactly twice the pixels.
+Packing atlasLayout(Atlas id) {
     std::vector<FrameSize> sizes;
     for (const ImageEntry& e : images())
-        if (e.atlas == id) {
-            entries.push_back(&e);
-            sizes.push_back({e.name, int(std::lround(e.width * scale)), int(std::lround(e.height * scale))});
-        }
-    packing = packFrames(sizes, kAtlasPadding);
-    cairo_surface_t* texture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, packing.width, packing.height);
+        if (e.atlas == id) sizes.push_back({e.name, e.width, e.height});
+    return packFrames(sizes, kAtlasPadding);
+}
+
+// The layout at `scale` pixels per point.
+Packing scaled(Packing packing, int scale) {
+    packing.width *= scale;
+    packing.height *= scale;
+    for (PlacedFrame& f : packing.frames) {
+        f.x *= scale;
+        f.y *= scale;
+        f.w *= scale;
+        f.h *= scale;
+    }
+    return packing;
+}
+
+// Renders one atlas's texture at a scale from its layout in points.
+cairo_surface_t* renderAtlas(const ArtBook& book, const Packing& layout, int scale, const Fonts& fonts) {
+    cairo_surface_t* texture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width * scale, layout.height * scale);
     cairo_t* cr = cairo_create(texture);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const PlacedFrame& at = packing.frames[i];
-        SurfaceRef frame(render(book.at(entries[i]->name), entries[i]->width, entries[i]->height, scale, fonts));
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_rectangle(cr, at.x, at.y, at.w, at.h);
-        cairo_set_source_surface(cr, frame.s, at.x, at.y);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    for (const PlacedFrame& at : layout.frames) {
+        SurfaceRef frame(render(book.at(at.name), at.w, at.h, scale, fonts));
+        cairo_rectangle(cr, at.x * scale, at.y * scale, at.w * scale, at.h * scale);
+        cairo_set_source_surface(cr, frame.s, at.x * scale, at.y * scale);
         cairo_fill(cr);
     }
     cairo_destroy(cr);
@@ -102,14 +116,17 @@ void extrude(cairo_surface_t* page, int x, int y, int w, int h, int margin) {
     cairo_surface_mark_dirty(page);
 }
 
+// Draws one picture of a page at a scale: a file's drawer, or a whole atlas.
+using PictureRenderer = std::function<cairo_surface_t*(const PagePlace&, int scale)>;
+
 // Renders one page at a scale: every picture at its place, its edges extruded into the margin.
-cairo_surface_t* renderPage(const ArtBook& book, const PageLayout& layout, int scale, const Fonts& fonts) {
+cairo_surface_t* renderPage(const PageLayout& layout, int scale, const PictureRenderer& picture) {
     cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width * scale, layout.height * scale);
     cairo_t* cr = cairo_create(page);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     for (const PagePlace& at : layout.places) {
-        SurfaceRef picture(render(book.at(at.name), at.w, at.h, scale, fonts));
-        cairo_set_source_surface(cr, picture.s, at.x * scale, at.y * scale);
+        SurfaceRef drawn(picture(at, scale));
+        cairo_set_source_surface(cr, drawn.s, at.x * scale, at.y * scale);
         cairo_rectangle(cr, at.x * scale, at.y * scale, at.w * scale, at.h * scale);
         cairo_fill(cr);
     }
@@ -191,32 +208,42 @@ void generate(const Options& options) {
     const fs::path root = options.out;
     const struct { const char* folder; double scale; } resolutions[] = {{kSdFolder, 1.0}, {kHdFolder, 2.0}};
 
+    // The atlases' textures are pictures too: a page may hold them beside the files.
+    std::map<std::string, Packing> atlasLayouts;  // by texture name
+    std::vector<ImageEntry> pictures;
+    for (const ImageEntry& e : images())
+        if (e.atlas == Atlas::None) pictures.push_back(e);
+    for (const AtlasInfo& a : atlases()) {
+        const Packing& layout = atlasLayouts[a.texture] = atlasLayout(a.id);
+        pictures.push_back({a.texture, layout.width, layout.height, Atlas::None});
+    }
+    const std::vector<PageLayout> pages = layoutPages(pictures);
+    auto drawPicture = [&book, &atlasLayouts](const PagePlace& at, int scale, const Fonts& fonts) {
+        auto atlas = atlasLayouts.find(at.name);
+        return atlas != atlasLayouts.end() ? renderAtlas(book, atlas->second, scale, fonts)
+                                           : render(book.at(at.name), at.w, at.h, scale, fonts);
+    };
+
     std::vector<Task> tasks;
-    for (const ImageEntry& e : images()) {
-        if (e.atlas != Atlas::None || !pageOf(e).empty()) continue;  // drawn into a page instead
-        for (const auto& res : resolutions) {
-            double weight = e.width * e.height * res.scale * res.scale / 10000.0;
-            tasks.push_back({weight, [&book, &e, res, root](const Fonts& fonts) {
-                SurfaceRef s(render(book.at(e.name), e.width, e.height, res.scale, fonts));
+    for (const auto& res : resolutions) {
+        const int scale = static_cast<int>(res.scale);
+        for (const ImageEntry& e : pictures) {
+            if (!pageOf(e).empty()) continue;  // drawn into its page instead
+            tasks.push_back({e.width * e.height * res.scale * res.scale / 10000.0, [&drawPicture, &e, res, scale, root](const Fonts& fonts) {
+                SurfaceRef s(drawPicture({e.name, 0, 0, e.width, e.height}, scale, fonts));
                 writeBytes(root / res.folder / e.name, encodePng(s.s));
             }});
         }
-    }
-    for (const AtlasInfo& a : atlases())
-        for (const auto& res : resolutions)
-            tasks.push_back({40.0 * res.scale, [&book, &a, res, root](const Fonts& fonts) {
-                Packing packing;
-                SurfaceRef texture(renderAtlas(book, a.id, res.scale, fonts, packing));
-                writeBytes(root / res.folder / a.texture, encodePng(texture.s));
+        for (const AtlasInfo& a : atlases()) {
+            tasks.push_back({1, [&atlasLayouts, &a, res, scale, root](const Fonts&) {
+                const Packing packing = scaled(atlasLayouts.at(a.texture), scale);
                 writeText(root / res.folder / a.plist, plistText(packing, fs::path(a.texture).filename().string()));
             }});
-    const std::vector<PageLayout> pages = layoutPages();
-    for (const auto& res : resolutions) {
-        const int scale = static_cast<int>(res.scale);
+        }
         for (const PageLayout& page : pages)
             tasks.push_back({page.width * page.height * res.scale * res.scale / 10000.0,
-                             [&book, &page, res, scale, root](const Fonts& fonts) {
-                SurfaceRef texture(renderPage(book, page, scale, fonts));
+                             [&drawPicture, &page, res, scale, root](const Fonts& fonts) {
+                SurfaceRef texture(renderPage(page, scale, [&](const PagePlace& at, int s) { return drawPicture(at, s, fonts); }));
                 writeBytes(root / res.folder / page.file, encodePng(texture.s));
             }});
         tasks.push_back({1, [&pages, res, scale, root](const Fonts&) {

@@ -16,8 +16,9 @@ namespace {
 // Which page a file goes to, by the start of its name; the first match wins. A screen's
 // pictures share a page so that it draws in few calls: the options panel opens over the menu
 // and inside the pause panel, so its pictures have a page of their own that both reach; the
-// popup board and the item screen join the play screen's page because the item screen's batch
-// and the popups draw between their other pictures.
+// three frame atlases (game/images.png, game/number.png, item/item.png), the popup board and the
+// item screen join the play screen's page, because the play screen draws the atlases' frames
+// between its pictures, and the item screen its item batch and popups between its own.
 struct PageRule {
     const char* prefix;
     const char* page;
@@ -96,9 +97,9 @@ std::string pageOf(const ImageEntry& entry) {
     return {};
 }
 
-std::vector<PageLayout> layoutPages() {
+std::vector<PageLayout> layoutPages(const std::vector<ImageEntry>& pictures) {
     std::map<std::string, std::vector<const ImageEntry*>> byPage;
-    for (const ImageEntry& e : images()) {
+    for (const ImageEntry& e : pictures) {
         const std::string page = pageOf(e);
         if (!page.empty()) byPage[page].push_back(&e);
     }

@@ -30,13 +30,13 @@ struct PageLayout {
 };
 
 /// The page a picture file belongs to ("menu", "game", ...); empty for one that ships as a file
-/// of its own. Atlas frames are never packed here.
+/// of its own. Atlas frames are not pictures of a page (an atlas's whole texture may be).
 std::string pageOf(const ImageEntry& entry);
 
-/// Packs every picture file of the catalogue onto its page (stb_rect_pack, smallest page area
-/// first). The same layout serves both resolutions: imagehd/ is it at twice the pixels.
-/// Throws std::runtime_error when a page's pictures do not fit kMaxPageSide.
-std::vector<PageLayout> layoutPages();
+/// Packs every picture of `pictures` that has a page onto it (stb_rect_pack, smallest page area
+/// first); sizes are design points. The same layout serves both resolutions: imagehd/ is it at
+/// twice the pixels. Throws std::runtime_error when a page's pictures do not fit kMaxPageSide.
+std::vector<PageLayout> layoutPages(const std::vector<ImageEntry>& pictures);
 
 /// The index (JSON) of the pages at `scale` pixels per point: every page file with its pixel
 /// size, every picture with its page and pixel rectangle.

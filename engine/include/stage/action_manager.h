@@ -6,9 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "stage/action.h"
+#include "stage/ref.h"
+
 namespace stage {
 
-class Action;
 class Node;
 
 /// Holds the running actions by target, in order of arrival. Owned by the director.
@@ -50,7 +52,7 @@ class ActionManager {
  private:
   struct Element {
     Node* target = nullptr;
-    std::vector<Action*> actions;  // retained; null slots are removed after the update
+    std::vector<RefPtr<Action>> actions;  // null slots are removed after the update
     bool paused = false;
     bool dead = false;  // all actions dropped during an update; recycled afterwards
   };

@@ -25,6 +25,7 @@ class MoveTo : public ActionInterval {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   MoveTo(float duration, Vec2 end) : ActionInterval(duration), end_(end) {}
   Vec2 start_, end_;
 };
@@ -39,6 +40,7 @@ class MoveBy : public ActionInterval {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   MoveBy(float duration, Vec2 delta) : ActionInterval(duration), delta_(delta) {}
   Vec2 start_, delta_;
 };
@@ -53,6 +55,7 @@ class JumpBy : public ActionInterval {
   Action* clone() const override;
 
  protected:
+  friend struct Maker;
   JumpBy(float duration, Vec2 delta, float height, int jumps)
       : ActionInterval(duration), delta_(delta), height_(height), jumps_(jumps) {}
   Vec2 start_, delta_;
@@ -69,6 +72,7 @@ class JumpTo : public JumpBy {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   JumpTo(float duration, Vec2 end, float height, int jumps) : JumpBy(duration, {}, height, jumps), end_(end) {}
   Vec2 end_;
 };
@@ -85,6 +89,7 @@ class ScaleTo : public ActionInterval {
   Action* clone() const override;
 
  protected:
+  friend struct Maker;
   ScaleTo(float duration, float sx, float sy) : ActionInterval(duration), endX_(sx), endY_(sy) {}
   float startX_ = 1, startY_ = 1, endX_ = 1, endY_ = 1;
 };
@@ -100,6 +105,7 @@ class ScaleBy : public ScaleTo {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   ScaleBy(float duration, float fx, float fy) : ScaleTo(duration, fx, fy), factorX_(fx), factorY_(fy) {}
   float factorX_ = 1, factorY_ = 1;
 };
@@ -114,6 +120,7 @@ class RotateBy : public ActionInterval {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   RotateBy(float duration, float degrees) : ActionInterval(duration), delta_(degrees) {}
   float start_ = 0, delta_ = 0;
 };
@@ -128,6 +135,7 @@ class RotateTo : public ActionInterval {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   RotateTo(float duration, float degrees) : ActionInterval(duration), end_(degrees) {}
   float start_ = 0, end_ = 0, delta_ = 0;
 };
@@ -142,6 +150,7 @@ class FadeTo : public ActionInterval {
   Action* clone() const override;
 
  protected:
+  friend struct Maker;
   FadeTo(float duration, uint8_t opacity) : ActionInterval(duration), end_(opacity) {}
   uint8_t start_ = 255, end_ = 255;
 };
@@ -155,6 +164,7 @@ class FadeIn : public FadeTo {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   explicit FadeIn(float duration) : FadeTo(duration, 255) {}
 };
 
@@ -166,6 +176,7 @@ class FadeOut : public FadeTo {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   explicit FadeOut(float duration) : FadeTo(duration, 0) {}
 };
 
@@ -178,6 +189,7 @@ class DelayTime : public ActionInterval {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   explicit DelayTime(float duration) : ActionInterval(duration) {}
 };
 
@@ -195,8 +207,9 @@ class Sequence : public ActionInterval {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   Sequence() : ActionInterval(0) {}
-  bool build(const std::vector<FiniteTimeAction*>& actions);
+  bool init(const std::vector<FiniteTimeAction*>& actions);
   std::vector<RefPtr<FiniteTimeAction>> actions_;
   std::vector<double> starts_;  // start time of each part
   std::size_t current_ = 0;     // part running now
@@ -217,8 +230,9 @@ class Spawn : public ActionInterval {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   Spawn() : ActionInterval(0) {}
-  bool build(const std::vector<FiniteTimeAction*>& actions);
+  bool init(const std::vector<FiniteTimeAction*>& actions);
   std::vector<RefPtr<FiniteTimeAction>> actions_;
   std::vector<bool> stopped_;
 };
@@ -235,6 +249,7 @@ class Repeat : public ActionInterval {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   Repeat(FiniteTimeAction* inner, unsigned times);
   RefPtr<FiniteTimeAction> inner_;
   unsigned times_ = 1;
@@ -254,6 +269,7 @@ class RepeatForever : public Action {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   explicit RepeatForever(FiniteTimeAction* inner);
   RefPtr<FiniteTimeAction> inner_;
   double roundTime_ = 0;  // clock of the current round
@@ -282,6 +298,7 @@ class EaseIn : public EaseRate {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   using EaseRate::EaseRate;
   float shape(float progress) const override;
 };
@@ -294,6 +311,7 @@ class EaseOut : public EaseRate {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   using EaseRate::EaseRate;
   float shape(float progress) const override;
 };
@@ -310,9 +328,9 @@ class Animate : public ActionInterval {
   void update(float progress) override;
   Action* clone() const override;
   /// The animation played.
-  Animation* getAnimation() const { return animation_.get(); }
 
  private:
+  friend struct Maker;
   explicit Animate(Animation* animation);
   RefPtr<Animation> animation_;
   RefPtr<SpriteFrame> original_;  // held while running with restore
@@ -328,6 +346,7 @@ class CallFunc : public ActionInstant {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
   std::function<void()> fn_;
 };
@@ -341,6 +360,7 @@ class CallFuncN : public ActionInstant {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   explicit CallFuncN(std::function<void(Node*)> fn) : fn_(std::move(fn)) {}
   std::function<void(Node*)> fn_;
 };
@@ -354,6 +374,7 @@ class Hide : public ActionInstant {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   Hide() = default;
 };
 
@@ -366,6 +387,7 @@ class Show : public ActionInstant {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   Show() = default;
 };
 
@@ -378,6 +400,7 @@ class RemoveSelf : public ActionInstant {
   Action* clone() const override;
 
  private:
+  friend struct Maker;
   RemoveSelf() = default;
 };
 

@@ -28,8 +28,6 @@ struct Vec2 {
 
   /// Euclidean length.
   float length() const { return std::sqrt(x * x + y * y); }
-  /// Squared length (no square root).
-  constexpr float lengthSquared() const { return x * x + y * y; }
   /// Distance to `o`.
   float distance(Vec2 o) const { return (*this - o).length(); }
   /// Dot product with `o`.
@@ -74,12 +72,6 @@ struct Rect {
 
   /// True when `p` lies inside or on the border.
   constexpr bool containsPoint(Vec2 p) const { return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY(); }
-  /// True when the two rectangles overlap or touch.
-  constexpr bool intersects(const Rect& o) const {
-    return !(maxX() < o.minX() || o.maxX() < minX() || maxY() < o.minY() || o.maxY() < minY());
-  }
-  /// The smallest rectangle holding both.
-  Rect unionWith(const Rect& o) const;
 };
 
 /// A 2D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
@@ -91,8 +83,6 @@ struct AffineTransform {
   static constexpr AffineTransform identity() { return {}; }
   /// Applies the transform to a point.
   constexpr Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-  /// Applies only the linear part (for sizes and directions).
-  constexpr Vec2 applyToVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
   /// The bounding box of `r` transformed.
   Rect apply(const Rect& r) const;
   /// `this` followed by `then`: concat(t).apply(p) == t.apply(this->apply(p)).

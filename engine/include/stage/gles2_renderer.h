@@ -77,7 +77,7 @@ private:
     uint64_t revision = 0;    // the texture's revision the device holds
     size_t deviceBytes = 0;
   };
-  // Bytes of premultiplied pixels kept between uploads (a glyph's worth, not a picture's).
+  // Bytes of premultiplied pixels kept between changed-rectangle uploads (glyphs, not pages).
   static constexpr size_t kKeptScratchBytes = 256 * 1024;
 
   // One linked program: the tinted one multiplies texels by the vertex colour, the plain one
@@ -122,7 +122,7 @@ private:
   BlendMode boundBlend_ = BlendMode::Alpha;
 
   std::unordered_map<const Texture*, Uploaded> textures_;
-  std::vector<uint8_t> uploadScratch_;  // premultiplied pixels on their way to the device
+  std::vector<uint8_t> uploadScratch_;  // a changed rectangle's premultiplied pixels on their way
   bool reuploadAll_ = false;
   long frames_ = 0;
   DrawStats current_;

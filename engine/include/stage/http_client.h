@@ -92,8 +92,7 @@ class HttpResponse : public Ref {
   void setResult(bool succeeded, long code, std::string error, std::vector<char> body);
 
  private:
-  template <class U, class... A>
-  friend U* make(A&&...);
+  friend struct Maker;
   HttpResponse() = default;
   bool init(HttpRequest* request);
 

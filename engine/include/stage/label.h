@@ -38,7 +38,10 @@ class Label : public Node {
   std::string describeText() const override;
 
  private:
+  friend struct Maker;
   Label() = default;
+  using Node::init;
+  bool init(const std::string& text, const std::string& fontFile, float fontSize);
   void relayout();
 
   std::string text_;

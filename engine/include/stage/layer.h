@@ -80,6 +80,7 @@ class Layer : public Node {
   void unclaim(int id);
 
  protected:
+  friend struct Maker;
   Layer() = default;
   ~Layer() override;
 

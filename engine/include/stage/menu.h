@@ -69,14 +69,6 @@ class MenuItemImage : public MenuItem {
   Node* getNormalImage() const { return normal_; }
   /// The selected image (null when none).
   Node* getSelectedImage() const { return selected_; }
-  /// The disabled image (null when none).
-  Node* getDisabledImage() const { return disabled_; }
-  /// Replaces the normal image by a sprite of `frame`.
-  void setNormalSpriteFrame(SpriteFrame* frame);
-  /// Replaces the selected image by a sprite of `frame`.
-  void setSelectedSpriteFrame(SpriteFrame* frame);
-  /// Replaces the disabled image by a sprite of `frame`.
-  void setDisabledSpriteFrame(SpriteFrame* frame);
 
   void selected() override;
   void unselected() override;
@@ -84,7 +76,10 @@ class MenuItemImage : public MenuItem {
   std::string describeImage() const override;
 
  private:
+  friend struct Maker;
   MenuItemImage() = default;
+  using Node::init;
+  bool init(Node* normal, Node* selected, Node* disabled, Callback callback);
   void replaceImage(Node*& slot, Node* image);
   void updateImages();
 
@@ -124,8 +119,10 @@ class Menu : public Layer {
   void removeChild(Node* child, bool cleanup = true) override;
 
  private:
+  friend struct Maker;
   Menu() = default;
-  bool initWithItems(const std::vector<MenuItem*>& items);
+  using Layer::init;
+  bool init(const std::vector<MenuItem*>& items);
   MenuItem* itemAt(Vec2 world) const;
   bool contains(const MenuItem* item, Vec2 world) const;
 

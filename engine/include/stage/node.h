@@ -144,8 +144,6 @@ class Node : public Ref {
   Action* runAction(Action* action);
   /// Stops every action of this node.
   void stopAllActions();
-  /// Stops `action` if it runs on this node.
-  void stopAction(Action* action);
   /// Stops the first running action with `tag`.
   void stopActionByTag(int tag);
   /// The first running action with `tag`, or null.
@@ -171,8 +169,6 @@ class Node : public Ref {
   void unschedule(const std::string& key);
   /// True while a callback is scheduled under `key`.
   bool isScheduled(const std::string& key) const;
-  /// Cancels every keyed callback of this node (the per-frame update stays).
-  void unscheduleAllCallbacks();
   /// Freezes this node's update, callbacks and actions (not its children's).
   void pauseSchedulerAndActions();
   /// Resumes what `pauseSchedulerAndActions` froze.
@@ -208,6 +204,7 @@ class Node : public Ref {
   virtual std::string describeText() const { return {}; }
 
  protected:
+  friend struct Maker;
   Node() = default;
   /// Makes room for `count` children ahead of time.
   void reserveChildren(std::size_t count) { children_.reserve(count); }
@@ -231,6 +228,9 @@ class Node : public Ref {
   mutable AffineTransform transform_;  // node-to-parent, rebuilt when a transform field changes
   mutable bool transformDirty_ = true;
   Node* parent_ = nullptr;
+  // Each child holds one reference of its parent's (taken in addChild, given back when it is
+  // detached or the parent dies). Raw pointers, so that `getChildren` is the list itself for the
+  // callers that walk it every frame.
   std::vector<Node*> children_;
 };
 

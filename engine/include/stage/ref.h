@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "stage/log.h"
@@ -32,9 +33,6 @@ class Ref {
   Ref* autorelease();
   /// Number of references held right now (including those the pool holds).
   int referenceCount() const { return referenceCount_; }
-  /// Sets a new object up for `make`; false means it cannot be used. Nothing to set up here:
-  /// classes that have something declare their own `init`.
-  bool init() { return true; }
 
  protected:
   /// Starts with one reference, owned by the creator.
@@ -108,25 +106,46 @@ class RefPtr {
   T* object_ = nullptr;
 };
 
-/// The object a factory returns: a new `T`, default-constructed, then set up by
-/// `init(args...)`; autoreleased when that returns true, else given back and nullptr. A class
-/// whose constructor or `init` is not public befriends it:
-/// `template <class U, class... A> friend U* make(A&&...);`
+/// Builds the objects that factories return (see `make`). A class whose constructor or `init`
+/// is not public names it a friend: `friend struct stage::Maker;` (qualified outside `stage`,
+/// else the declaration names a new class of the friend's own namespace).
+struct Maker {
+  /// True when `T` has an `init` that takes `Args` (looked up with Maker's access).
+  template <class T, class... Args>
+  static constexpr bool hasInit() {
+    return decltype(initProbe<T, Args...>(0))::value;
+  }
+
+  /// See `make`.
+  template <class T, class... Args>
+  static T* make(Args&&... args) {
+    T* object = nullptr;
+    if constexpr (hasInit<T, Args...>()) {
+      object = new T();
+      if (!object->init(std::forward<Args>(args)...)) {
+        object->release();
+        return nullptr;
+      }
+    } else {
+      object = new T(std::forward<Args>(args)...);
+    }
+    object->autorelease();
+    return object;
+  }
+
+ private:
+  template <class T, class... Args>
+  static auto initProbe(int) -> decltype(std::declval<T&>().init(std::declval<Args>()...), std::true_type());
+  template <class T, class... Args>
+  static std::false_type initProbe(...);
+};
+
+/// The object a factory returns, autoreleased, or nullptr. A class with an `init` taking `args`
+/// is default-constructed and set up by `init(args...)`; when that returns false the object is
+/// given back and the result is nullptr. Any other class is constructed from `args`.
 template <class T, class... Args>
 T* make(Args&&... args) {
-  T* object = new T();
-  if (!object->init(std::forward<Args>(args)...)) {
-    object->release();
-    return nullptr;
-  }
-  object->autorelease();
-  return object;
-}
-
-/// Wraps `object` in a retaining pointer.
-template <class T>
-RefPtr<T> makeRef(T* object) {
-  return RefPtr<T>(object);
+  return Maker::make<T>(std::forward<Args>(args)...);
 }
 
 }  // namespace stage

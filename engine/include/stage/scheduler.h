@@ -51,8 +51,6 @@ class Scheduler {
   void pauseTarget(Node* target);
   /// Resumes the update and timers of `target`.
   void resumeTarget(Node* target);
-  /// True when `target` has something scheduled and it is paused.
-  bool isTargetPaused(const Node* target) const;
   /// Runs one frame of `dt` seconds (multiplied by the time scale).
   void update(float dt);
   /// Multiplies every frame's dt (1 by default); the director applies it to actions as well.

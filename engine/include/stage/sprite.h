@@ -12,18 +12,31 @@ class SpriteFrame;
 class Texture;
 
 /// Shows a sprite frame. Anchor (0.5, 0.5); content size = the frame's untrimmed size in
-/// points. Colour and opacity tint the picture; `setFlipX/Y` mirror it.
+/// points. Colour and opacity tint the picture; `setFlipX` mirrors it.
 class Sprite : public Node {
  public:
+  // The factories below make a `T`: Sprite, or a class derived from it whose own factories
+  // forward here (default-constructible by `Maker`, without an `init` of its own that hides
+  // Sprite's).
+
   /// A sprite of the image `file` (found through the search paths; a picture packed into a page
   /// shows its rectangle of the page, at the picture's size); null with a log line when the
   /// file is missing or unreadable.
-  static Sprite* create(const std::string& file);
+  template <class T = Sprite>
+  static T* create(const std::string& file) {
+    return createWithSpriteFrame<T>(frameOfImage(file));
+  }
   /// A sprite of the atlas frame `name`; when absent: the assertion "Invalid spriteFrameName: %s"
   /// and null.
-  static Sprite* createWithSpriteFrameName(const std::string& name);
+  template <class T = Sprite>
+  static T* createWithSpriteFrameName(const std::string& name) {
+    return createWithSpriteFrame<T>(frameNamed(name));
+  }
   /// A sprite showing `frame`; null for a null frame.
-  static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+  template <class T = Sprite>
+  static T* createWithSpriteFrame(SpriteFrame* frame) {
+    return frame ? make<T>(frame) : nullptr;
+  }
   /// A sprite showing all of `texture`; null for a null texture.
   static Sprite* createWithTexture(Texture* texture);
   /// A sprite showing nothing until a frame is set.
@@ -49,19 +62,6 @@ class Sprite : public Node {
     flipX_ = flip;
     quadDirty_ = true;
   }
-  /// True when mirrored left-right.
-  bool isFlipX() const { return flipX_; }
-  /// Mirrors the picture top-bottom.
-  void setFlipY(bool flip) {
-    flipY_ = flip;
-    quadDirty_ = true;
-  }
-  /// True when mirrored top-bottom.
-  bool isFlipY() const { return flipY_; }
-  /// How the picture blends (alpha by default).
-  void setBlendMode(BlendMode blend) { blend_ = blend; }
-  /// How the picture blends.
-  BlendMode getBlendMode() const { return blend_; }
 
   void setContentSize(Size size) override;
   void setOpacity(uint8_t opacity) override;
@@ -75,14 +75,19 @@ class Sprite : public Node {
   const Quad& localQuad() const;
 
  protected:
-  Sprite() = default;
-  bool initWithFrame(SpriteFrame* frame);
+  friend struct Maker;
+  Sprite();  // out of line, like the destructor: the frame's type is complete only there
+  /// An empty sprite: anchor in the middle.
+  bool init() override;
+  /// A sprite showing `frame` (false for a null frame).
+  bool init(SpriteFrame* frame);
 
  private:
+  static SpriteFrame* frameOfImage(const std::string& file);
+  static SpriteFrame* frameNamed(const std::string& name);
+
   RefPtr<SpriteFrame> frame_;  // a file's frame carries the file name
   bool flipX_ = false;
-  bool flipY_ = false;
-  BlendMode blend_ = BlendMode::Alpha;
   mutable Quad localQuad_;  // rebuilt when the frame, flips, size or tint change
   mutable bool quadDirty_ = true;
 };

@@ -28,7 +28,10 @@ class SpriteBatchNode : public Node {
   std::string describeImage() const override;
 
  private:
+  friend struct Maker;
   SpriteBatchNode() = default;
+  using Node::init;
+  bool init(Texture* texture, unsigned capacity);
   RefPtr<Texture> texture_;
 };
 

@@ -65,6 +65,7 @@ class SpriteFrame : public Ref {
   const std::string& getName() const { return name_; }
 
  private:
+  friend struct Maker;
   SpriteFrame() = default;
   float scale() const;
 

@@ -20,7 +20,9 @@ class SpriteFrameCache {
 
   /// Loads every frame of the atlas `plist` (resolved through FileUtils). The texture named by
   /// `metadata.textureFileName` is looked up beside the plist (same folder), then as a resource
-  /// name; without that key the plist's name with ".png" is used. A frame whose name already
+  /// name; without that key the plist's name with ".png" is used. A texture packed into a page
+  /// (FileUtils::addImagePages) gives frames of the page, each moved by the texture's place on
+  /// it. A frame whose name already
   /// exists replaces it. An atlas (by resolved file) is not read again while every frame name
   /// it gave is still its own; once another atlas took one (the same name in the other artwork
   /// folder, after a change of resolution) or a frame was removed or replaced by hand, it is

@@ -68,6 +68,7 @@ class Texture : public Ref {
   PixelRect changedSince(uint64_t since) const;
 
  private:
+  friend struct Maker;
   Texture() = default;
   // The changes of revisions (previous entry's revision, revision], oldest first; neighbours
   // merge when the list is full, so every change since creation stays covered.

@@ -33,8 +33,6 @@ class TextureCache {
   /// or nullptr; never loads.
   Texture* getTextureForKey(const std::string& fileName) const;
 
-  /// Drops the cache's reference to `texture` (holders keep theirs).
-  void removeTexture(Texture* texture);
 
   /// Drops every texture the cache holds.
   void removeAllTextures();

@@ -61,6 +61,7 @@ class View : public Ref {
   void handleMenuKey();
 
  private:
+  friend struct Maker;
   View() = default;
   void update();
 

@@ -41,19 +41,16 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     elements_.push_back(std::move(taken));
     byTarget_.emplace(target, element);
   }
-  action->retain();
-  element->actions.push_back(action);
+  element->actions.emplace_back(action);
   action->startWithTarget(target);
 }
 
 void ActionManager::dropAt(Element& element, std::size_t index, bool stop) {
-  Action* action = element.actions[index];
-  if (!action) return;
   // Clear the slot first: the stop handler may reach back into the manager.
-  element.actions[index] = nullptr;
+  const RefPtr<Action> action = std::move(element.actions[index]);
+  if (!action) return;
   needsCompact_ = true;
   if (stop && action->getTarget()) action->stop();
-  action->release();
 }
 
 void ActionManager::compactUnlessUpdating() {
@@ -93,7 +90,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
   Element* element = find(target);
   if (!element) return;
   for (std::size_t i = 0; i < element->actions.size(); ++i) {
-    Action* action = element->actions[i];
+    const RefPtr<Action>& action = element->actions[i];
     if (action && action->getTag() == tag) {
       dropAt(*element, i, true);
       break;
@@ -105,8 +102,8 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
   Element* element = find(target);
   if (!element) return nullptr;
-  for (Action* action : element->actions) {
-    if (action && action->getTag() == tag) return action;
+  for (const RefPtr<Action>& action : element->actions) {
+    if (action && action->getTag() == tag) return action.get();
   }
   return nullptr;
 }
@@ -115,7 +112,7 @@ std::size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) co
   Element* element = find(target);
   if (!element) return 0;
   return static_cast<std::size_t>(
-      std::count_if(element->actions.begin(), element->actions.end(), [](Action* a) { return a != nullptr; }));
+      std::count_if(element->actions.begin(), element->actions.end(), [](const RefPtr<Action>& a) { return bool(a); }));
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -128,10 +125,9 @@ void ActionManager::resumeTarget(Node* target) {
 
 void ActionManager::removeAll() {
   for (const std::unique_ptr<Element>& element : elements_) {
+    // Each slot is emptied before its action goes: a destructor may reach back into the manager.
     for (std::size_t i = 0; i < element->actions.size(); ++i) {
-      Action* action = element->actions[i];
-      element->actions[i] = nullptr;
-      if (action) action->release();
+      const RefPtr<Action> gone = std::move(element->actions[i]);
     }
   }
   needsCompact_ = true;
@@ -152,11 +148,11 @@ void ActionManager::update(float dt) {
   for (std::size_t e = 0; e < elementCount; ++e) {
     Element* element = elements_[e].get();
     if (element->paused || element->dead) continue;
-    Node* target = element->target;
-    target->retain();  // a step may remove the node from the scene; it must live until the step returns
+    // A step may remove the node from the scene; it must live until the step returns.
+    const RefPtr<Node> target(element->target);
     const std::size_t actionCount = element->actions.size();
     for (std::size_t i = 0; i < actionCount && !element->dead; ++i) {
-      Action* action = element->actions[i];
+      Action* action = element->actions[i].get();
       if (!action) continue;
       // A step may remove its own target with cleanup (a sequence that ends by removing its
       // node), which drops the action: it must live until its step returns.
@@ -167,7 +163,6 @@ void ActionManager::update(float dt) {
       if (action->isDone()) dropAt(*element, i, true);
       if (element->paused) break;
     }
-    target->release();
   }
   updating_ = false;
   if (needsCompact_) compact();
@@ -178,7 +173,7 @@ void ActionManager::compact() {
   auto keep = elements_.begin();
   for (std::unique_ptr<Element>& element : elements_) {
     auto& list = element->actions;
-    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const RefPtr<Action>& a) { return !a; }), list.end());
     if (list.empty() || element->dead) {
       // Empty either way (a dead element had every slot dropped); addAction sets the other
       // fields again when it takes the element back.

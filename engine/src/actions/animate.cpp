@@ -11,22 +11,19 @@
 namespace stage {
 
 Animation* Animation::create(const std::vector<SpriteFrame*>& frames, float delayPerUnit) {
-  Animation* animation = new Animation();
+  return make<Animation>(frames, delayPerUnit);
+}
+
+bool Animation::init(const std::vector<SpriteFrame*>& frames, float delayPerUnit) {
   for (SpriteFrame* frame : frames) {
     if (!frame) {
       log("Animation: a missing frame is skipped");
       continue;
     }
-    frame->retain();
-    animation->frames_.push_back(frame);
+    frames_.emplace_back(frame);
   }
-  animation->delayPerUnit_ = delayPerUnit > 0 ? delayPerUnit : 0;
-  animation->autorelease();
-  return animation;
-}
-
-Animation::~Animation() {
-  for (SpriteFrame* frame : frames_) frame->release();
+  delayPerUnit_ = delayPerUnit > 0 ? delayPerUnit : 0;
+  return true;
 }
 
 Animate* Animate::create(Animation* animation) {
@@ -34,9 +31,7 @@ Animate* Animate::create(Animation* animation) {
     STAGE_ASSERT(false, "Animate of a null animation");
     return nullptr;
   }
-  Animate* animate = new Animate(animation);
-  animate->autorelease();
-  return animate;
+  return make<Animate>(animation);
 }
 
 Animate::Animate(Animation* animation) : ActionInterval(animation->getDuration()), animation_(animation) {}
@@ -71,7 +66,7 @@ void Animate::update(float progress) {
   // a frame boundary.
   const int index = std::clamp(static_cast<int>(std::floor(progress * static_cast<float>(count) + 1e-4f)), 0, count - 1);
   if (index != shown_) {
-    sprite->setSpriteFrame(frames[static_cast<std::size_t>(index)]);
+    sprite->setSpriteFrame(frames[static_cast<std::size_t>(index)].get());
     shown_ = index;
   }
 }

@@ -40,16 +40,10 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
 }
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-  Sequence* sequence = new Sequence();
-  if (!sequence->build(actions)) {
-    delete sequence;
-    return nullptr;
-  }
-  sequence->autorelease();
-  return sequence;
+  return make<Sequence>(actions);
 }
 
-bool Sequence::build(const std::vector<FiniteTimeAction*>& actions) {
+bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
   if (!allPresent(actions, "Sequence with a null action")) return false;
   double start = 0;
   for (FiniteTimeAction* a : actions) {
@@ -105,16 +99,10 @@ Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
 }
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
-  Spawn* spawn = new Spawn();
-  if (!spawn->build(actions)) {
-    delete spawn;
-    return nullptr;
-  }
-  spawn->autorelease();
-  return spawn;
+  return make<Spawn>(actions);
 }
 
-bool Spawn::build(const std::vector<FiniteTimeAction*>& actions) {
+bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
   if (!allPresent(actions, "Spawn with a null action")) return false;
   float longest = 0;
   for (FiniteTimeAction* a : actions) {
@@ -172,9 +160,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     STAGE_ASSERT(false, "Repeat of a null action");
     return nullptr;
   }
-  Repeat* repeat = new Repeat(action, times);
-  repeat->autorelease();
-  return repeat;
+  return make<Repeat>(action, times);
 }
 
 Repeat::Repeat(FiniteTimeAction* inner, unsigned times) : ActionInterval(0), inner_(inner), times_(times) {
@@ -225,9 +211,7 @@ RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
     STAGE_ASSERT(false, "RepeatForever of a null action");
     return nullptr;
   }
-  RepeatForever* repeat = new RepeatForever(action);
-  repeat->autorelease();
-  return repeat;
+  return make<RepeatForever>(action);
 }
 
 RepeatForever::RepeatForever(FiniteTimeAction* inner) : inner_(inner) {}
@@ -285,9 +269,7 @@ EaseIn* EaseIn::create(ActionInterval* action, float rate) {
     STAGE_ASSERT(false, "EaseIn needs an action and a positive rate");
     return nullptr;
   }
-  EaseIn* ease = new EaseIn(action, rate);
-  ease->autorelease();
-  return ease;
+  return make<EaseIn>(action, rate);
 }
 
 float EaseIn::shape(float t) const { return std::pow(t, rate_); }
@@ -299,9 +281,7 @@ EaseOut* EaseOut::create(ActionInterval* action, float rate) {
     STAGE_ASSERT(false, "EaseOut needs an action and a positive rate");
     return nullptr;
   }
-  EaseOut* ease = new EaseOut(action, rate);
-  ease->autorelease();
-  return ease;
+  return make<EaseOut>(action, rate);
 }
 
 float EaseOut::shape(float t) const { return std::pow(t, 1.0f / rate_); }

@@ -1,11 +1,10 @@
 // Actions that happen at one moment: calls, show and hide, removal.
-#include "autoreleased.h"
 #include "stage/actions.h"
 #include "stage/node.h"
 
 namespace stage {
 
-CallFunc* CallFunc::create(std::function<void()> fn) { return autoreleased(new CallFunc(std::move(fn))); }
+CallFunc* CallFunc::create(std::function<void()> fn) { return make<CallFunc>(std::move(fn)); }
 
 void CallFunc::execute() {
   if (fn_) fn_();
@@ -13,7 +12,7 @@ void CallFunc::execute() {
 
 Action* CallFunc::clone() const { return create(fn_); }
 
-CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) { return autoreleased(new CallFuncN(std::move(fn))); }
+CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) { return make<CallFuncN>(std::move(fn)); }
 
 void CallFuncN::execute() {
   if (fn_) fn_(getTarget());
@@ -21,7 +20,7 @@ void CallFuncN::execute() {
 
 Action* CallFuncN::clone() const { return create(fn_); }
 
-Hide* Hide::create() { return autoreleased(new Hide()); }
+Hide* Hide::create() { return make<Hide>(); }
 
 void Hide::execute() {
   if (Node* target = getTarget()) target->setVisible(false);
@@ -29,7 +28,7 @@ void Hide::execute() {
 
 Action* Hide::clone() const { return create(); }
 
-Show* Show::create() { return autoreleased(new Show()); }
+Show* Show::create() { return make<Show>(); }
 
 void Show::execute() {
   if (Node* target = getTarget()) target->setVisible(true);
@@ -37,7 +36,7 @@ void Show::execute() {
 
 Action* Show::clone() const { return create(); }
 
-RemoveSelf* RemoveSelf::create() { return autoreleased(new RemoveSelf()); }
+RemoveSelf* RemoveSelf::create() { return make<RemoveSelf>(); }
 
 void RemoveSelf::execute() {
   if (Node* target = getTarget()) target->removeFromParentAndCleanup(true);

@@ -1,7 +1,6 @@
 // The leaf actions spread over time: moves, jumps, scales, rotations, fades and delays.
 #include <cmath>
 
-#include "autoreleased.h"
 #include "stage/actions.h"
 #include "stage/node.h"
 
@@ -12,7 +11,7 @@ float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 }  // namespace
 
-MoveTo* MoveTo::create(float duration, Vec2 position) { return autoreleased(new MoveTo(duration, position)); }
+MoveTo* MoveTo::create(float duration, Vec2 position) { return make<MoveTo>(duration, position); }
 
 void MoveTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -27,7 +26,7 @@ void MoveTo::update(float t) {
 
 Action* MoveTo::clone() const { return create(getDuration(), end_); }
 
-MoveBy* MoveBy::create(float duration, Vec2 delta) { return autoreleased(new MoveBy(duration, delta)); }
+MoveBy* MoveBy::create(float duration, Vec2 delta) { return make<MoveBy>(duration, delta); }
 
 void MoveBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -41,7 +40,7 @@ void MoveBy::update(float t) {
 Action* MoveBy::clone() const { return create(getDuration(), delta_); }
 
 JumpBy* JumpBy::create(float duration, Vec2 delta, float height, int jumps) {
-  return autoreleased(new JumpBy(duration, delta, height, jumps > 0 ? jumps : 1));
+  return make<JumpBy>(duration, delta, height, jumps > 0 ? jumps : 1);
 }
 
 void JumpBy::startWithTarget(Node* target) {
@@ -64,7 +63,7 @@ void JumpBy::update(float t) {
 Action* JumpBy::clone() const { return create(getDuration(), delta_, height_, jumps_); }
 
 JumpTo* JumpTo::create(float duration, Vec2 position, float height, int jumps) {
-  return autoreleased(new JumpTo(duration, position, height, jumps > 0 ? jumps : 1));
+  return make<JumpTo>(duration, position, height, jumps > 0 ? jumps : 1);
 }
 
 void JumpTo::startWithTarget(Node* target) {
@@ -76,7 +75,7 @@ Action* JumpTo::clone() const { return create(getDuration(), end_, height_, jump
 
 ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
 
-ScaleTo* ScaleTo::create(float duration, float sx, float sy) { return autoreleased(new ScaleTo(duration, sx, sy)); }
+ScaleTo* ScaleTo::create(float duration, float sx, float sy) { return make<ScaleTo>(duration, sx, sy); }
 
 void ScaleTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -95,7 +94,7 @@ Action* ScaleTo::clone() const { return create(getDuration(), endX_, endY_); }
 
 ScaleBy* ScaleBy::create(float duration, float factor) { return create(duration, factor, factor); }
 
-ScaleBy* ScaleBy::create(float duration, float fx, float fy) { return autoreleased(new ScaleBy(duration, fx, fy)); }
+ScaleBy* ScaleBy::create(float duration, float fx, float fy) { return make<ScaleBy>(duration, fx, fy); }
 
 void ScaleBy::startWithTarget(Node* target) {
   ScaleTo::startWithTarget(target);
@@ -105,7 +104,7 @@ void ScaleBy::startWithTarget(Node* target) {
 
 Action* ScaleBy::clone() const { return create(getDuration(), factorX_, factorY_); }
 
-RotateBy* RotateBy::create(float duration, float degrees) { return autoreleased(new RotateBy(duration, degrees)); }
+RotateBy* RotateBy::create(float duration, float degrees) { return make<RotateBy>(duration, degrees); }
 
 void RotateBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -118,7 +117,7 @@ void RotateBy::update(float t) {
 
 Action* RotateBy::clone() const { return create(getDuration(), delta_); }
 
-RotateTo* RotateTo::create(float duration, float degrees) { return autoreleased(new RotateTo(duration, degrees)); }
+RotateTo* RotateTo::create(float duration, float degrees) { return make<RotateTo>(duration, degrees); }
 
 void RotateTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -135,7 +134,7 @@ void RotateTo::update(float t) {
 
 Action* RotateTo::clone() const { return create(getDuration(), end_); }
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) { return autoreleased(new FadeTo(duration, opacity)); }
+FadeTo* FadeTo::create(float duration, uint8_t opacity) { return make<FadeTo>(duration, opacity); }
 
 void FadeTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -151,7 +150,7 @@ void FadeTo::update(float t) {
 
 Action* FadeTo::clone() const { return create(getDuration(), end_); }
 
-FadeIn* FadeIn::create(float duration) { return autoreleased(new FadeIn(duration)); }
+FadeIn* FadeIn::create(float duration) { return make<FadeIn>(duration); }
 
 void FadeIn::startWithTarget(Node* target) {
   target->setOpacity(0);
@@ -160,11 +159,11 @@ void FadeIn::startWithTarget(Node* target) {
 
 Action* FadeIn::clone() const { return create(getDuration()); }
 
-FadeOut* FadeOut::create(float duration) { return autoreleased(new FadeOut(duration)); }
+FadeOut* FadeOut::create(float duration) { return make<FadeOut>(duration); }
 
 Action* FadeOut::clone() const { return create(getDuration()); }
 
-DelayTime* DelayTime::create(float duration) { return autoreleased(new DelayTime(duration)); }
+DelayTime* DelayTime::create(float duration) { return make<DelayTime>(duration); }
 
 Action* DelayTime::clone() const { return create(getDuration()); }
 

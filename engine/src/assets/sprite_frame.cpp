@@ -5,14 +5,13 @@ namespace stage {
 SpriteFrame* SpriteFrame::create(Texture* texture, const Rect& rectInPixels, bool rotated, Vec2 offsetInPixels,
                                  Size originalSizeInPixels, const std::string& name) {
   if (!texture) return nullptr;
-  auto* frame = new SpriteFrame;
+  SpriteFrame* frame = make<SpriteFrame>();
   frame->texture_ = texture;
   frame->rectInPixels_ = rectInPixels;
   frame->rotated_ = rotated;
   frame->offsetInPixels_ = offsetInPixels;
   frame->originalSizeInPixels_ = originalSizeInPixels;
   frame->name_ = name;
-  frame->autorelease();
   return frame;
 }
 

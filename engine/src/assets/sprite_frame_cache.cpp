@@ -99,13 +99,12 @@ bool readFrameRecord(const PlistValue& record, FrameRecord& frame) {
   return false;
 }
 
-// The area a frame covers in its texture (rotated frames lie on their side) must be inside it.
-bool liesInside(const FrameRecord& frame, const Texture& texture) {
+// The area a frame covers in its atlas (rotated frames lie on their side) must be inside it.
+bool liesInside(const FrameRecord& frame, Size atlas) {
   float w = frame.rotated ? frame.rect.size.height : frame.rect.size.width;
   float h = frame.rotated ? frame.rect.size.width : frame.rect.size.height;
   return frame.rect.size.width > 0 && frame.rect.size.height > 0 && frame.rect.origin.x >= 0 &&
-         frame.rect.origin.y >= 0 && frame.rect.origin.x + w <= float(texture.getPixelsWide()) &&
-         frame.rect.origin.y + h <= float(texture.getPixelsHigh());
+         frame.rect.origin.y >= 0 && frame.rect.origin.x + w <= atlas.width && frame.rect.origin.y + h <= atlas.height;
 }
 
 std::string folderOf(const std::string& path) {
@@ -153,13 +152,17 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
   const PlistValue& textureName = document["metadata"]["textureFileName"];
   std::string texturePath =
       textureName.isString() && !textureName.text.empty() ? folderOf(full) + textureName.text : withPngExtension(full);
+  // The atlas's picture: a texture of its own, or its rectangle of a page it was packed into,
+  // in which case every frame lies that far into the page.
   TextureCache* textures = TextureCache::getInstance();
-  Texture* texture = files->isFileExist(texturePath) ? textures->addImage(texturePath) : nullptr;
-  if (!texture && textureName.isString()) texture = textures->addImage(textureName.text);
-  if (!texture) {
+  SpriteFrame* atlas = files->isFileExist(texturePath) ? textures->imageFrame(texturePath) : nullptr;
+  if (!atlas && textureName.isString()) atlas = textures->imageFrame(textureName.text);
+  if (!atlas) {
     logTagged(LogLevel::Warning, "", "atlas %s: texture %s cannot be loaded", full.c_str(), texturePath.c_str());
     return false;
   }
+  Texture* texture = atlas->getTexture();
+  const Rect area = atlas->getRectInPixels();
 
   size_t added = 0;
   std::vector<std::string>& given = atlases_[full];
@@ -175,12 +178,14 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
       logTagged(LogLevel::Warning, "", "atlas %s: frame %s is malformed, skipped", full.c_str(), name.c_str());
       continue;
     }
-    if (!liesInside(record, *texture)) {
+    if (!liesInside(record, area.size)) {
       logTagged(LogLevel::Warning, "", "atlas %s: frame %s lies outside its %dx%d texture, skipped", full.c_str(),
-                name.c_str(), texture->getPixelsWide(), texture->getPixelsHigh());
+                name.c_str(), int(area.size.width), int(area.size.height));
       continue;
     }
-    SpriteFrame* frame = SpriteFrame::create(texture, record.rect, record.rotated, record.offset, record.originalSize, name);
+    const Rect inTexture(area.origin.x + record.rect.origin.x, area.origin.y + record.rect.origin.y,
+                         record.rect.size.width, record.rect.size.height);
+    SpriteFrame* frame = SpriteFrame::create(texture, inTexture, record.rotated, record.offset, record.originalSize, name);
     give(frame, name);
     for (const PlistValue& alias : value["aliases"].array) {
       if (alias.isString()) give(frame, alias.text);

@@ -21,25 +21,23 @@ PixelRect unite(const PixelRect& a, const PixelRect& b) {
 
 Texture* Texture::createWithImage(Image image, const std::string& name, float contentScale) {
   if (!image.ok()) return nullptr;
-  auto* texture = new Texture;
+  Texture* texture = make<Texture>();
   texture->width_ = image.width;
   texture->height_ = image.height;
   texture->contentScale_ = contentScale > 0 ? contentScale : 1.0f;
   texture->pixels_ = std::move(image.pixels);
   texture->path_ = name;
-  texture->autorelease();
   return texture;
 }
 
 Texture* Texture::createWithFile(const std::string& path, int width, int height, float contentScale) {
   if (width <= 0 || height <= 0) return nullptr;
-  auto* texture = new Texture;
+  Texture* texture = make<Texture>();
   texture->width_ = width;
   texture->height_ = height;
   texture->contentScale_ = contentScale > 0 ? contentScale : 1.0f;
   texture->fileBacked_ = true;
   texture->path_ = path;
-  texture->autorelease();
   return texture;
 }
 

@@ -72,15 +72,6 @@ Texture* TextureCache::getTextureForKey(const std::string& fileName) const {
   return found == textures_.end() ? nullptr : found->second.get();
 }
 
-void TextureCache::removeTexture(Texture* texture) {
-  for (auto it = textures_.begin(); it != textures_.end(); ++it) {
-    if (it->second.get() == texture) {
-      textures_.erase(it);
-      return;
-    }
-  }
-}
-
 void TextureCache::removeAllTextures() { textures_.clear(); }
 
 void TextureCache::reset() {

@@ -108,16 +108,6 @@ void Scheduler::resumeTarget(Node* target) {
   }
 }
 
-bool Scheduler::isTargetPaused(const Node* target) const {
-  for (const UpdateEntry& entry : updates_) {
-    if (entry.target == target && !entry.dead) return entry.paused;
-  }
-  for (const Timer& timer : timers_) {
-    if (timer.target == target && !timer.dead) return timer.paused;
-  }
-  return false;
-}
-
 void Scheduler::update(float dt) {
   dt *= timeScale_;
   updating_ = true;
@@ -126,10 +116,8 @@ void Scheduler::update(float dt) {
   const std::size_t updateCount = updates_.size();
   for (std::size_t i = 0; i < updateCount; ++i) {
     if (updates_[i].dead || updates_[i].paused) continue;
-    Node* target = updates_[i].target;
-    target->retain();  // the node may remove itself from the scene in its own update
+    const RefPtr<Node> target(updates_[i].target);  // the node may remove itself in its own update
     target->update(dt);
-    target->release();
   }
   const std::size_t timerCount = timers_.size();
   for (std::size_t i = 0; i < timerCount; ++i) {
@@ -160,10 +148,8 @@ void Scheduler::fire(std::size_t index, float dt) {
     }
     // The callback may append timers or replace this one (which only marks it dead): the
     // deque keeps this entry where it is until the update ends.
-    Node* target = timer.target;
-    if (target) target->retain();
+    const RefPtr<Node> target(timer.target);  // null for a timer of no node
     timer.callback(reported);
-    if (target) target->release();
     if (last || timer.interval <= 0) return;  // per-frame timers fire once a frame
   }
 }

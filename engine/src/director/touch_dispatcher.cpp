@@ -133,9 +133,8 @@ void TouchDispatcher::deliver(Event::Phase phase, std::size_t count, const int* 
       if (touch) {  // a finger that went down again without an end: start it afresh
         active_.erase(std::find_if(active_.begin(), active_.end(), [&](const RefPtr<Touch>& t) { return t == touch; }));
       }
-      active_.emplace_back(new Touch(ids[i], locations[i], inView[i]));
-      active_.back()->release();  // the RefPtr holds the one reference
-      touch = active_.back().get();
+      touch = make<Touch>(ids[i], locations[i], inView[i]);
+      active_.emplace_back(touch);
     } else if (!touch) {
       continue;  // a finger we never saw go down
     } else {

@@ -8,11 +8,7 @@
 
 namespace stage {
 
-View* View::create() {
-  View* view = new View();
-  view->autorelease();
-  return view;
-}
+View* View::create() { return make<View>(); }
 
 void View::setFrameSize(float width, float height) {
   frame_ = Size(width, height);

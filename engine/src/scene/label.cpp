@@ -6,26 +6,25 @@
 namespace stage {
 
 Label* Label::create(const std::string& text, const std::string& fontFile, float fontSize) {
+  return make<Label>(text, fontFile, fontSize);
+}
+
+bool Label::init(const std::string& text, const std::string& fontFile, float fontSize) {
   if (!(fontSize > 0)) {
     STAGE_ASSERT(false, "Label font size must be positive");
-    return nullptr;
+    return false;
   }
-  Label* label = new Label();
-  if (!label->init()) {
-    delete label;
-    return nullptr;
-  }
-  label->setAnchorPoint(Vec2(0.5f, 0.5f));
-  label->fontFile_ = fontFile;
-  label->fontSize_ = fontSize;
+  if (!Node::init()) return false;
+  setAnchorPoint(Vec2(0.5f, 0.5f));
+  fontFile_ = fontFile;
+  fontSize_ = fontSize;
   // Glyphs are rasterised at the artwork's pixel density; sizes are reported in points.
   const float scale = Director::getInstance()->getContentScaleFactor();
-  label->font_ = FontCache::getInstance()->get(fontFile, fontSize * scale);
-  if (!label->font_) log("Label: font %s is not available; the text stays empty", fontFile.c_str());
-  label->text_ = text;
-  label->relayout();
-  label->autorelease();
-  return label;
+  font_ = FontCache::getInstance()->get(fontFile, fontSize * scale);
+  if (!font_) log("Label: font %s is not available; the text stays empty", fontFile.c_str());
+  text_ = text;
+  relayout();
+  return true;
 }
 
 void Label::setString(const std::string& text) {

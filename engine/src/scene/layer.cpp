@@ -6,15 +6,7 @@
 
 namespace stage {
 
-Layer* Layer::create() {
-  Layer* layer = new Layer();
-  if (!layer->init()) {
-    delete layer;
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
-}
+Layer* Layer::create() { return make<Layer>(); }
 
 bool Layer::init() {
   setContentSize(Director::getInstance()->getWinSize());

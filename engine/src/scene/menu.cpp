@@ -60,16 +60,15 @@ MenuItemImage* MenuItemImage::createWithNodes(Node* normal, Node* selected, Node
     STAGE_ASSERT(false, "MenuItemImage needs a normal image");
     return nullptr;
   }
-  MenuItemImage* item = new MenuItemImage();
-  if (!item->initWithCallback(std::move(callback))) {
-    delete item;
-    return nullptr;
-  }
-  item->setNormalImage(normal);
-  item->setSelectedImage(selected);
-  item->setDisabledImage(disabled);
-  item->autorelease();
-  return item;
+  return make<MenuItemImage>(normal, selected, disabled, std::move(callback));
+}
+
+bool MenuItemImage::init(Node* normal, Node* selected, Node* disabled, Callback callback) {
+  if (!initWithCallback(std::move(callback))) return false;
+  setNormalImage(normal);
+  setSelectedImage(selected);
+  setDisabledImage(disabled);
+  return true;
 }
 
 void MenuItemImage::replaceImage(Node*& slot, Node* image) {
@@ -101,18 +100,6 @@ void MenuItemImage::setSelectedImage(Node* image) {
 void MenuItemImage::setDisabledImage(Node* image) {
   replaceImage(disabled_, image);
   updateImages();
-}
-
-void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame) {
-  if (Sprite* sprite = Sprite::createWithSpriteFrame(frame)) setNormalImage(sprite);
-}
-
-void MenuItemImage::setSelectedSpriteFrame(SpriteFrame* frame) {
-  if (Sprite* sprite = Sprite::createWithSpriteFrame(frame)) setSelectedImage(sprite);
-}
-
-void MenuItemImage::setDisabledSpriteFrame(SpriteFrame* frame) {
-  if (Sprite* sprite = Sprite::createWithSpriteFrame(frame)) setDisabledImage(sprite);
 }
 
 void MenuItemImage::updateImages() {
@@ -155,17 +142,9 @@ std::string MenuItemImage::describeImage() const {
 
 Menu* Menu::create() { return createWithItems({}); }
 
-Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
-  Menu* menu = new Menu();
-  if (!menu->initWithItems(items)) {
-    delete menu;
-    return nullptr;
-  }
-  menu->autorelease();
-  return menu;
-}
+Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) { return make<Menu>(items); }
 
-bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
+bool Menu::init(const std::vector<MenuItem*>& items) {
   if (!Layer::init()) return false;
   setTouchEnabled(true);
   setTouchMode(TouchMode::OneByOne);

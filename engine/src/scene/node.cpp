@@ -15,15 +15,7 @@ ActionManager& actions() { return *Director::getInstance()->getActionManager(); 
 
 }  // namespace
 
-Node* Node::create() {
-  Node* node = new Node();
-  if (!node->init()) {
-    delete node;
-    return nullptr;
-  }
-  node->autorelease();
-  return node;
-}
+Node* Node::create() { return make<Node>(); }
 
 bool Node::init() { return true; }
 
@@ -145,7 +137,7 @@ void Node::removeChild(Node* child, bool cleanup) {
 
 void Node::detachChild(Node* child, bool cleanup) {
   // Keep the child alive through its exit handlers, which may drop other references to it.
-  child->retain();
+  const RefPtr<Node> keep(child);
   if (running_ && child->running_) child->onExit();
   if (cleanup) child->cleanup();
   auto it = std::find(children_.begin(), children_.end(), child);
@@ -154,7 +146,6 @@ void Node::detachChild(Node* child, bool cleanup) {
     child->parent_ = nullptr;
     child->release();  // the parent's reference
   }
-  child->release();
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -222,10 +213,6 @@ Action* Node::runAction(Action* action) {
 
 void Node::stopAllActions() { actions().removeAllActionsFromTarget(this); }
 
-void Node::stopAction(Action* action) {
-  if (action && action->getTarget() == this) actions().removeAction(action);
-}
-
 void Node::stopActionByTag(int tag) { actions().removeActionByTag(tag, this); }
 
 Action* Node::getActionByTag(int tag) const { return actions().getActionByTag(tag, this); }
@@ -249,7 +236,6 @@ void Node::unschedule(const std::string& key) { scheduler().unschedule(key, this
 
 bool Node::isScheduled(const std::string& key) const { return scheduler().isScheduled(key, this); }
 
-void Node::unscheduleAllCallbacks() { scheduler().unscheduleAllTimers(this); }
 
 void Node::pauseSchedulerAndActions() {
   scheduler().pauseTarget(this);

@@ -4,15 +4,7 @@
 
 namespace stage {
 
-Scene* Scene::create() {
-  Scene* scene = new Scene();
-  if (!scene->init()) {
-    delete scene;
-    return nullptr;
-  }
-  scene->autorelease();
-  return scene;
-}
+Scene* Scene::create() { return make<Scene>(); }
 
 bool Scene::init() {
   setContentSize(Director::getInstance()->getWinSize());

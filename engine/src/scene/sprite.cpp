@@ -10,44 +10,18 @@
 
 namespace stage {
 
-Sprite* Sprite::create() {
-  Sprite* sprite = new Sprite();
-  if (!sprite->init()) {
-    delete sprite;
-    return nullptr;
-  }
-  sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
-  sprite->autorelease();
-  return sprite;
-}
+Sprite* Sprite::create() { return make<Sprite>(); }
 
-Sprite* Sprite::create(const std::string& file) {
+SpriteFrame* Sprite::frameOfImage(const std::string& file) {
   SpriteFrame* frame = TextureCache::getInstance()->imageFrame(file);
-  if (!frame) {
-    log("Sprite: cannot load image %s", file.c_str());
-    return nullptr;
-  }
-  return createWithSpriteFrame(frame);
+  if (!frame) log("Sprite: cannot load image %s", file.c_str());
+  return frame;
 }
 
-Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
+SpriteFrame* Sprite::frameNamed(const std::string& name) {
   SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
-  if (!frame) {
-    STAGE_ASSERT(false, "Invalid spriteFrameName: " + name);
-    return nullptr;
-  }
-  return createWithSpriteFrame(frame);
-}
-
-Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-  if (!frame) return nullptr;
-  Sprite* sprite = new Sprite();
-  if (!sprite->initWithFrame(frame)) {
-    delete sprite;
-    return nullptr;
-  }
-  sprite->autorelease();
-  return sprite;
+  STAGE_ASSERT(frame, "Invalid spriteFrameName: " + name);
+  return frame;
 }
 
 Sprite* Sprite::createWithTexture(Texture* texture) {
@@ -55,14 +29,20 @@ Sprite* Sprite::createWithTexture(Texture* texture) {
   return createWithSpriteFrame(SpriteFrame::createWithTexture(texture, texture->getPath()));
 }
 
-bool Sprite::initWithFrame(SpriteFrame* frame) {
-  if (!init()) return false;
+bool Sprite::init() {
+  if (!Node::init()) return false;
   setAnchorPoint(Vec2(0.5f, 0.5f));
+  return true;
+}
+
+bool Sprite::init(SpriteFrame* frame) {
+  if (!frame || !init()) return false;
   setSpriteFrame(frame);
   return static_cast<bool>(frame_);
 }
 
 // Out of line: the frame's type is complete only here.
+Sprite::Sprite() = default;
 Sprite::~Sprite() = default;
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
@@ -135,11 +115,6 @@ const Quad& Sprite::localQuad() const {
     std::swap(tc.bottomLeft, tc.bottomRight);
     std::swap(tc.topLeft, tc.topRight);
   }
-  if (flipY_) {
-    y0 = full.height - (y0 + h);
-    std::swap(tc.bottomLeft, tc.topLeft);
-    std::swap(tc.bottomRight, tc.topRight);
-  }
   const Vec2 corners[4] = {{x0, y0}, {x0 + w, y0}, {x0, y0 + h}, {x0 + w, y0 + h}};
   const Vec2 uv[4] = {tc.bottomLeft, tc.bottomRight, tc.topLeft, tc.topRight};
   for (int i = 0; i < 4; ++i) {
@@ -162,12 +137,11 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& world) {
     quad.x[i] = p.x;
     quad.y[i] = p.y;
   }
-  renderer.drawQuad(*texture, quad, blend_);
+  renderer.drawQuad(*texture, quad, BlendMode::Alpha);
 }
 
 void Sprite::describe(FieldWriter& fields) const {
   if (flipX_) fields.add("flipX", true);
-  if (flipY_) fields.add("flipY", true);
   if (getOpacity() != 255) fields.add("opacity", getOpacity());
 }
 

@@ -17,16 +17,14 @@ SpriteBatchNode* SpriteBatchNode::create(const std::string& file, unsigned capac
 }
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture* texture, unsigned capacity) {
-  if (!texture) return nullptr;
-  SpriteBatchNode* batch = new SpriteBatchNode();
-  if (!batch->init()) {
-    delete batch;
-    return nullptr;
-  }
-  batch->texture_ = texture;
-  batch->reserveChildren(capacity);
-  batch->autorelease();
-  return batch;
+  return make<SpriteBatchNode>(texture, capacity);
+}
+
+bool SpriteBatchNode::init(Texture* texture, unsigned capacity) {
+  if (!texture || !Node::init()) return false;
+  texture_ = texture;
+  reserveChildren(capacity);
+  return true;
 }
 
 // Out of line: the texture's type is complete only here.

@@ -73,10 +73,10 @@ GLuint compile(GLenum kind, const char* source) {
 }
 
 // Straight alpha in, premultiplied out: what premultiplied source-over blending expects.
-// `area` of the `width`-pixel-wide `rgba` goes into `out`, rows packed (GLES2 has no row length).
-void premultiply(const uint8_t* rgba, int width, const PixelRect& area, std::vector<uint8_t>& out) {
-  out.resize(size_t(area.width) * area.height * 4);
-  uint8_t* o = out.data();
+// `area` of the `width`-pixel-wide `rgba` goes to `out`, rows packed (GLES2 has no row length).
+// `out` may be `rgba` itself when `area` is the whole picture.
+void premultiply(const uint8_t* rgba, int width, const PixelRect& area, uint8_t* out) {
+  uint8_t* o = out;
   for (int row = 0; row < area.height; ++row) {
     const uint8_t* in = rgba + (size_t(area.y + row) * width + area.x) * 4;
     for (int col = 0; col < area.width; ++col, in += 4, o += 4) {
@@ -189,16 +189,15 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
   // A file-backed texture is decoded here and its pixels are dropped once they are on the device.
   const uint64_t revision = texture.revision();
   Image image = texture.readPixels();
-  int width = image.width, height = image.height;
   if (image.ok()) {
-    premultiply(image.pixels.data(), width, PixelRect{0, 0, width, height}, uploadScratch_);
+    premultiply(image.pixels.data(), image.width, PixelRect{0, 0, image.width, image.height}, image.pixels.data());
   } else {
     logTagged(LogLevel::Error, "", "cannot upload texture %s: %s; it draws transparent", texture.getPath().c_str(),
               image.error.c_str());
-    width = height = 1;
-    uploadScratch_.assign(4, 0);
+    image.width = image.height = 1;
+    image.pixels.assign(4, 0);
   }
-  image = Image();
+  const int width = image.width, height = image.height;
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
@@ -208,13 +207,12 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, uploadScratch_.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
   const GLenum error = glGetError();
   if (error != GL_NO_ERROR) {
     logTagged(LogLevel::Error, "", "cannot upload texture %s (%dx%d): GL error 0x%04x", texture.getPath().c_str(),
               width, height, error);
   }
-  releaseScratch();
   entry.name = name;
   entry.revision = revision;
   entry.deviceBytes = size_t(width) * height * 4;
@@ -225,7 +223,8 @@ void Gles2Renderer::uploadChanges(const Texture& texture, Uploaded& entry) {
   const PixelRect area = texture.changedSince(entry.revision);
   entry.revision = texture.revision();
   if (area.empty()) return;
-  premultiply(texture.keptPixels().data(), texture.getPixelsWide(), area, uploadScratch_);
+  uploadScratch_.resize(size_t(area.width) * area.height * 4);
+  premultiply(texture.keptPixels().data(), texture.getPixelsWide(), area, uploadScratch_.data());
   glBindTexture(GL_TEXTURE_2D, entry.name);
   boundName_ = entry.name;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -235,7 +234,7 @@ void Gles2Renderer::uploadChanges(const Texture& texture, Uploaded& entry) {
 }
 
 void Gles2Renderer::releaseScratch() {
-  // A small buffer is kept for the glyph updates of the coming frames; a whole picture's is not.
+  // A glyph's worth is kept for the updates of the coming frames; a whole page's is not.
   if (uploadScratch_.capacity() > kKeptScratchBytes) {
     std::vector<uint8_t>().swap(uploadScratch_);
   }
