@@ -119,6 +119,37 @@ TEST(FontLoading, TheCacheSharesByFileAndSizeAndFindsFontsThroughFileUtils) {
   files->reset();
 }
 
+// A package holding one file, the test font, as the APK's assets hold the game's.
+class OneFontPackage : public stage::FileSource {
+ public:
+  bool isFile(const std::string& path) const override { return path == "fonts/test.ttc"; }
+  bool read(const std::string& path, std::vector<uint8_t>& data, std::string& error) const override {
+    if (!isFile(path)) {
+      error = "not in the package";
+      return false;
+    }
+    stage::FileContents contents = stage::FileUtils::readFile(kFontFile);
+    data = std::move(contents.bytes);
+    return contents.ok;
+  }
+};
+
+TEST_F(FontTest, AFontInsideAPackageIsTheSameFaceAsOnDisk) {
+  stage::FileUtils* files = stage::FileUtils::getInstance();
+  files->setResourceSource(std::make_unique<OneFontPackage>());
+  std::shared_ptr<Font> packaged = Font::load("fonts/test.ttc", 24);
+  files->setResourceSource(nullptr);
+  ASSERT_NE(packaged, nullptr);
+  EXPECT_EQ(packaged->getPath(), "fonts/test.ttc");
+  for (const char* text : {"Score 1234", "\xe5\xbe\x97\xe5\x88\x86"}) {
+    EXPECT_EQ(packaged->measure(text), font->measure(text)) << text;
+  }
+  stage::GlyphBitmap a, b;
+  ASSERT_TRUE(packaged->rasterise(U'G', a));
+  ASSERT_TRUE(font->rasterise(U'G', b));
+  EXPECT_EQ(a.coverage, b.coverage);
+}
+
 TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
   constexpr char32_t R = 0xFFFD;
   struct Case {

@@ -50,7 +50,7 @@ float fromFixed(FT_Pos value) { return float(value) / 64.0f; }
 
 struct Font::Impl {
   std::shared_ptr<Library> library;
-  FontBytes bytes;  // the face reads from them as long as it lives
+  FontBytes bytes;  // a packaged font's bytes: the face reads from them as long as it lives
   FT_Face face = nullptr;
   std::string path;
   float pixelSize = 0;
@@ -77,12 +77,18 @@ std::shared_ptr<Font> Font::load(const std::string& file, float pixelSize) {
     logTagged(LogLevel::Error, "", "font %s: FreeType did not start", full.c_str());
     return nullptr;
   }
-  // Read through FileUtils rather than opened by path: the font may lie in a package (the APK's
-  // assets) that FreeType cannot open.
-  impl->bytes = fontBytes(full);
-  if (!impl->bytes) return nullptr;
-  FT_Error error = FT_New_Memory_Face(impl->library->handle, impl->bytes->data(),
-                                      static_cast<FT_Long>(impl->bytes->size()), 0, &impl->face);
+  FT_Error error = 0;
+  if (full.front() == '/') {
+    // A file of the file system: FreeType maps it and reads only the tables and glyphs it
+    // uses (the game's font is megabytes of CJK outlines; reading it whole cost the launch).
+    error = FT_New_Face(impl->library->handle, full.c_str(), 0, &impl->face);
+  } else {
+    // A file inside a package (the APK's assets), which FreeType cannot open: through FileUtils.
+    impl->bytes = fontBytes(full);
+    if (!impl->bytes) return nullptr;
+    error = FT_New_Memory_Face(impl->library->handle, impl->bytes->data(), static_cast<FT_Long>(impl->bytes->size()),
+                               0, &impl->face);
+  }
   if (error != 0) {
     impl->face = nullptr;
     logTagged(LogLevel::Warning, "", "font %s: not a font FreeType can open (error %d)", full.c_str(), error);
