@@ -95,6 +95,15 @@ public final class AndroidSessionTest {
     // The item screen stopped the music; the effects pause and resume with the activity.
     pauseAndResume("SoundPool.autoPause", "SoundPool.autoResume");
 
+    // A rotation: the same surface at the other orientation re-lays the show-all letterbox.
+    gl.surfaceChanged(1080, 2400);
+    gl.frames(2, 16);
+    float[] view = onGl(GameProbe::view);
+    Check.equal("[1080.0, 2400.0, 0.0, 862.5, 1080.0, 675.0]", Arrays.toString(view), "frame and viewport after the rotation");
+    gl.surfaceChanged(2400, 1080);
+    gl.frames(2, 16);
+    Check.equal("[2400.0, 1080.0, 336.0, 0.0, 1728.0, 1080.0]", Arrays.toString(onGl(GameProbe::view)), "and back");
+
     backByCallback();
     ranking();
     signInFlags();
