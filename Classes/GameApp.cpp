@@ -15,7 +15,6 @@
 #include "stage/font.h"
 #include "stage/glyph_atlas.h"
 #include "stage/log.h"
-#include "stage/notification_center.h"
 #include "stage/sprite_frame_cache.h"
 #include "stage/view.h"
 
@@ -32,7 +31,7 @@ struct ResourceRecord {
 constexpr ResourceRecord kSmallArtwork{{480, 320}, "image"};
 constexpr ResourceRecord kLargeArtwork{{960, 640}, "imagehd"};
 
-// Posted when the surface comes back after a lost context.
+// Posted by the platform when the surface comes back after a lost context.
 constexpr const char* kForegroundNotification = "event_come_to_foreground";
 
 constexpr const char* kAtlases[] = {"game/images.plist", "item/item.plist", "game/number.plist"};
@@ -60,36 +59,16 @@ stage::Identity GameApp::identity() {
   return names;
 }
 
-void GameApp::surfaceReady(int width, int height) {
-  Director* director = Director::getInstance();
-  if (director->getView() == nullptr) {
-    stage::View* view = stage::View::create();
-    view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
-    director->setView(view);
-    // The one application of the process, kept to its end. A director without a view after
-    // the first launch was reset to a fresh state (tests, the runner): the same application
-    // launches into it again.
-    static GameApp* const app = new GameApp();
-    if (app->hasLaunched()) {
-      app->applicationDidFinishLaunching();
-    } else {
-      app->run();
-    }
-    return;
+void GameApp::launch() {
+  // The one application of the process, kept to its end. A launch after the first (the quit
+  // button ended the director, or a test or the runner reset the engine) runs the same
+  // application's launch handler again.
+  static GameApp* const app = new GameApp();
+  if (app->hasLaunched()) {
+    app->applicationDidFinishLaunching();
+  } else {
+    app->run();
   }
-  // The surface was recreated (the graphics context was lost): everything the renderer keeps on
-  // the device must be made again; the scenes stay as they are.
-  director->invalidateDeviceObjects();
-  if (director->isEnded()) {
-    // The player quit (the quit confirmation ended the director and closed the activity), but
-    // the process lived on and the host opened a new activity on a new surface: the game starts
-    // again on it, as at the first launch, instead of leaving the new activity with no scene.
-    director->getView()->setFrameSize(static_cast<float>(width), static_cast<float>(height));
-    stage::Application::getInstance()->applicationDidFinishLaunching();
-    return;
-  }
-  stage::NotificationCenter::getInstance().postNotification(kForegroundNotification);
-  director->setDefaultValues();
 }
 
 void GameApp::configureDisplay(stage::View* view) {

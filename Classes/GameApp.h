@@ -1,10 +1,11 @@
 /// The application object and the library's start-up path.
 ///
-/// Every platform starts the game the same way: the host's surface-ready call (`surfaceReady`,
-/// reached through the renderer's native init on Android, called directly by the desktop player
-/// and the headless runner) creates the one `GameApp` and runs it; the engine then calls its
-/// launch handler once, and its background and foreground handlers as the host pauses and
-/// resumes. Game thread only.
+/// Every platform starts the game the same way: the host's surface-ready call reaches the
+/// engine's platform contract (`stage::Platform`: the Android renderer's native init, the
+/// desktop player, the headless runner), which makes the view and calls the game's launch entry
+/// (`launch`); that creates the one `GameApp` and runs it. The engine then calls its launch
+/// handler, and its background and foreground handlers as the host pauses and resumes. Game
+/// thread only.
 #pragma once
 
 #include "stage/application.h"
@@ -29,12 +30,12 @@ class GameApp : public stage::Application {
   /// Coming back: starts the animation, resumes music and effects (the profile is not re-read).
   void applicationWillEnterForeground() override;
 
-  /// The surface-ready entry with the surface's size in pixels. With no view yet it gives the
-  /// director a view of that frame size and runs the application (the launch handler runs);
-  /// with a view it only restores the graphics state after a lost context and posts
-  /// "event_come_to_foreground". After the player quit (the director has ended) a new surface
-  /// is a new activity of the same process: the game launches again on it.
-  static void surfaceReady(int width, int height);
+  /// The game's launch entry (`stage::Platform::setLaunchEntry`): the platform has given the
+  /// director a view of the surface; the first call creates the one `GameApp` and runs it (the
+  /// launch handler runs), later calls (after the quit button ended the director, or after an
+  /// engine reset) run the launch handler again. A recreated surface is the platform's to
+  /// restore: the game only listens for "event_come_to_foreground".
+  static void launch();
 
   /// The display part of the launch: hands `view` to the director, switches depth testing off,
   /// sets the 2D projection, the 512 x 320 show-all design resolution, the artwork search paths

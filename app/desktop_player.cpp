@@ -2,17 +2,15 @@
 
 #include <SDL2/SDL.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
-#include "stage/application.h"
 #include "stage/audio.h"
-#include "stage/automation.h"
 #include "stage/director.h"
 #include "stage/frame_capture.h"
 #include "stage/gles2_renderer.h"
 #include "stage/log.h"
+#include "stage/platform.h"
 #include "stage/sdl_audio_backend.h"
 #include "stage/sdl_window.h"
 #include "stage/view.h"
@@ -21,9 +19,6 @@ namespace gloop {
 
 namespace {
 
-// A frame never steps the game by more than this: a stop in the debugger or a stalled
-// window must not throw every ball across the screen.
-constexpr double kMaxFrameSeconds = 0.1;
 // How long an idle or background player sleeps in the event wait before looking again.
 constexpr int kIdleWaitMs = 250;
 
@@ -49,9 +44,8 @@ class DesktopPlayer {
     int w = 0, h = 0;
     window_->drawableSize(w, h);
     director->setRenderer(&renderer_);
-    // The game's surface-ready entry makes the view of this surface and launches; with no game
-    // installed the player makes the view itself and runs an empty scene.
-    if (!stage::SurfaceEntry::call(w, h)) director->runEmptyScene(float(w), float(h));
+    // The platform contract makes the view of this surface and launches the game.
+    stage::Platform::surfaceReady(w, h);
     view_ = stage::RefPtr<stage::View>(director->getView());
     if (!view_) {
       stage::logTagged(stage::LogLevel::Error, "", "gloop: the game made no view for the surface");
@@ -78,8 +72,7 @@ class DesktopPlayer {
 
   void loop() {
     stage::Director* director = stage::Director::getInstance();
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
+    stage::FrameClock clock;
     while (!quit_) {
       const bool animating = !background_ && director->isAnimating();
       window_->pumpEvents(animating ? 0 : kIdleWaitMs);
@@ -97,25 +90,21 @@ class DesktopPlayer {
         // calling it; put away, nothing runs. Either way the clock restarts on return, so the
         // first frame back does not carry the whole pause as its dt.
         if (!background_) director->mainLoop(0);
-        last = SDL_GetPerformanceCounter();
+        clock.restart();
         continue;
       }
-      const Uint64 frameStart = SDL_GetPerformanceCounter();
-      const double dt = std::min(double(frameStart - last) / ticksPerSecond, kMaxFrameSeconds);
-      last = frameStart;
-      director->mainLoop(float(dt));
+      const auto frameStart = stage::FrameClock::Clock::now();
+      director->mainLoop(clock.tick(frameStart));
       if (screenshotWanted_) writeScreenshot();
       window_->swap();
-      pace(frameStart, ticksPerSecond);
+      pace(frameStart);
     }
   }
 
   // Holds the frame to the director's interval when the swap did not (no vsync, or an
   // interval longer than the display's refresh), sleeping in the event wait.
-  void pace(Uint64 frameStart, double ticksPerSecond) {
-    const double interval = stage::Director::getInstance()->getAnimationInterval();
-    const double spent = double(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
-    const int waitMs = int((interval - spent) * 1000.0);
+  void pace(stage::FrameClock::Clock::time_point frameStart) {
+    const int waitMs = int(stage::FrameClock::secondsLeft(frameStart) * 1000.0);
     if (waitMs >= 1) window_->pumpEvents(waitMs);
   }
 
@@ -169,11 +158,10 @@ class DesktopPlayer {
     if (background_) return;
     background_ = true;
     stage::log("gloop: entered background");
-    if (stage::Application* app = stage::Application::getInstance()) app->applicationDidEnterBackground();
+    stage::Platform::enterBackground();
   }
 
   void handle(const PlatformEvent& e) {
-    stage::Application* app = stage::Application::getInstance();
     switch (e.type) {
       case PlatformEvent::Type::TouchBegan:
       case PlatformEvent::Type::TouchMoved:
@@ -198,11 +186,11 @@ class DesktopPlayer {
         if (!background_) break;
         background_ = false;
         stage::log("gloop: will enter foreground");
-        if (app) app->applicationWillEnterForeground();
+        stage::Platform::enterForeground();
         break;
       case PlatformEvent::Type::Resized:
         if (e.width > 0 && e.height > 0) {
-          view_->setFrameSize(float(e.width), float(e.height));
+          stage::Platform::surfaceResized(e.width, e.height);
           logFrame();
         }
         break;

@@ -31,17 +31,18 @@
 #include "stage/headless.h"
 #include "stage/http_client.h"
 #include "stage/identity.h"
+#include "stage/platform.h"
 
 namespace {
 
 // What every mode of the program starts with, once the flags have set the environment: the
 // game's names for the engine (its file roots are read from that environment), the desktop
-// host, libcurl for HTTP, and the game's surface-ready entry.
+// host, libcurl for HTTP, and the game's launch entry.
 void installGame() {
   stage::setIdentity(GameApp::identity());
   GloopHost::install(&DesktopHost::instance());
   stage::HttpClient::getInstance()->setTransport(std::make_unique<stage::CurlTransport>());
-  stage::SurfaceEntry::set(&GameApp::surfaceReady);
+  stage::Platform::setLaunchEntry(&GameApp::launch);
 }
 
 void usage(std::FILE* out) {
@@ -67,8 +68,15 @@ std::string absolute(const std::string& path) {
   return error ? path : full.lexically_normal().string();
 }
 
+stage::RunnerOptions frame(int width, int height) {
+  stage::RunnerOptions options;
+  options.frameWidth = width;
+  options.frameHeight = height;
+  return options;
+}
+
 struct HeadlessArgs {
-  stage::RunnerOptions runner{960, 640};  // the frame unless --frame gives another
+  stage::RunnerOptions runner = frame(960, 640);  // the frame unless --frame gives another
   std::string script;
   bool render = false;
 };
@@ -127,12 +135,13 @@ int runHeadless(int argc, char** argv) {
   std::unique_ptr<gloop::OffscreenRendering> rendering;
   if (args.render) {
     std::string error;
-    rendering = gloop::OffscreenRendering::install(args.runner.frameWidth, args.runner.frameHeight,
-                                                   &GameApp::surfaceReady, &error);
+    rendering = gloop::OffscreenRendering::create(args.runner.frameWidth, args.runner.frameHeight, &error);
     if (!rendering) {
       std::fprintf(stderr, "gloop: --render: no offscreen GLES2 context: %s\n", error.c_str());
       return 1;
     }
+    gloop::OffscreenRendering* drawing = rendering.get();
+    args.runner.beforeSurface = [drawing](int width, int height) { drawing->prepareSurface(width, height); };
   }
   gloop::installRenderHooks(rendering.get());
   int failed = 0;

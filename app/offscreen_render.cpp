@@ -14,25 +14,19 @@ void OffscreenRenderer::endFrame() {
   if (context_) context_->finishFrame();
 }
 
-std::unique_ptr<OffscreenRendering> OffscreenRendering::install(int width, int height,
-                                                                stage::SurfaceEntry::Handler gameEntry,
-                                                                std::string* error) {
+std::unique_ptr<OffscreenRendering> OffscreenRendering::create(int width, int height, std::string* error) {
   std::unique_ptr<OffscreenRendering> self(new OffscreenRendering());
   self->context_ = stage::OffscreenContext::create(width, height, error);
   if (!self->context_) return nullptr;
   self->renderer_.setContext(self->context_.get());
   stage::log("gloop: drawing offscreen with %s (EGL %s)", self->context_->rendererName().c_str(),
              self->context_->platformName().c_str());
-  self->game_ = std::move(gameEntry);
-  OffscreenRendering* raw = self.get();
-  stage::SurfaceEntry::set([raw](int w, int h) { raw->surfaceReady(w, h); });
   return self;
 }
 
-void OffscreenRendering::surfaceReady(int width, int height) {
+void OffscreenRendering::prepareSurface(int width, int height) {
   stage::Director* director = stage::Director::getInstance();
-  const bool recreated = director->getView() != nullptr;
-  if (recreated) {
+  if (director->getView() != nullptr) {
     // The device lost its surface and every GL object with it: so does this context.
     std::string error;
     if (!context_->recreate(&error)) {
@@ -40,17 +34,9 @@ void OffscreenRendering::surfaceReady(int width, int height) {
     }
   }
   if (width != context_->width() || height != context_->height()) context_->resize(width, height);
-  // A fresh runner resets the director to the null renderer: this one goes back each time.
+  // A fresh runner resets the director to the null renderer: this one goes back each time. The
+  // platform contract then forgets what the renderer kept on the lost context.
   director->setRenderer(&renderer_);
-  if (game_) {
-    game_(width, height);  // the game invalidates what it keeps on the device
-    return;
-  }
-  if (recreated) {
-    director->invalidateDeviceObjects();
-    return;
-  }
-  director->runEmptyScene(float(width), float(height));
 }
 
 std::string OffscreenRendering::screenshot(const std::string& path) {

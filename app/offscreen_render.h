@@ -28,11 +28,13 @@ class OffscreenRenderer : public stage::Gles2Renderer {
 /// GL context, as a device does when its surface is recreated, so the game's recovery is real.
 class OffscreenRendering {
  public:
-  /// Makes the context (`width` x `height`) and installs the entry in front of `gameEntry`
-  /// (null: no game; the first call then makes a view and runs an empty scene). Null with
-  /// `error` filled when EGL gives no GLES2 context.
-  static std::unique_ptr<OffscreenRendering> install(int width, int height, stage::SurfaceEntry::Handler gameEntry,
-                                                      std::string* error);
+  /// Makes the context (`width` x `height`). Null with `error` filled when EGL gives no GLES2
+  /// context.
+  static std::unique_ptr<OffscreenRendering> create(int width, int height, std::string* error);
+  /// The device's part of a surface-ready call, run before the platform contract's: a later
+  /// call recreates the GL context (as a device does when its surface is recreated), a new size
+  /// resizes it, and the renderer goes (back) in place. The runner's `beforeSurface` hook.
+  void prepareSurface(int width, int height);
   /// The renderer drawing the frames.
   stage::Gles2Renderer& renderer() { return renderer_; }
   /// True once a frame was drawn (there is something to capture).
@@ -43,11 +45,9 @@ class OffscreenRendering {
 
  private:
   OffscreenRendering() = default;
-  void surfaceReady(int width, int height);
 
   std::unique_ptr<stage::OffscreenContext> context_;
   OffscreenRenderer renderer_;
-  stage::SurfaceEntry::Handler game_;
 };
 
 /// Registers the runner's "render" dump section (`{"drawCalls","quads","textureSwitches"}` of

@@ -11,6 +11,7 @@
 #include "stage/http_client.h"
 #include "stage/identity.h"
 #include "stage/jni_support.h"
+#include "stage/platform.h"
 #ifdef GLOOP_HTTP_CURL
 #include "stage/curl_transport.h"
 #endif
@@ -21,12 +22,13 @@ constexpr const char* kTag = "GloopJni";
 
 extern "C" {
 
-/// The library's start-up: the game's names for the engine, the JNI host for the game, the HTTP
-/// transport; then hands the Java VM to the engine and remembers the application's class
+/// The library's start-up: the game's names for the engine, its launch entry for the renderer's
+/// natives, the JNI host for the game, the HTTP transport; then hands the Java VM to the engine and remembers the application's class
 /// loader, so that the host class can be found from any thread. The host calls it when it loads
 /// the library.
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
   stage::setIdentity(GameApp::identity());
+  stage::Platform::setLaunchEntry(&GameApp::launch);
   GloopHost::install(&jniHost());
 #ifdef GLOOP_HTTP_CURL
   stage::HttpClient::getInstance()->setTransport(std::make_unique<stage::CurlTransport>());

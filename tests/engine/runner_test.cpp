@@ -87,7 +87,7 @@ TEST_F(RunnerTest, BrokenLinesAreReportedAndTheRestRuns) {
   const auto dumps = parseLines(out_.text());
   ASSERT_EQ(dumps.size(), 1u);
   EXPECT_EQ(dumps[0]["frame"].asInt(), 5);
-  EXPECT_NEAR(dumps[0]["time"].asDouble(), 3.0 / 60 + 1.0, 1e-4);
+  EXPECT_NEAR(dumps[0]["time"].asDouble(), 3.0 / 60 + 2 * 0.1, 1e-4) << "0.5 s steps are clamped to 0.1 s";
   EXPECT_EQ(dumps[0]["scenes"].asInt(), 1);
   EXPECT_EQ(dumps[0]["tree"]["class"].asString(), "stage::Scene");
   for (const char* key : {"audio", "host", "log"}) EXPECT_TRUE(dumps[0][key].isArray()) << key;
@@ -177,6 +177,86 @@ TEST_F(RunnerTest, TouchAndBackgroundCommandsReachTheScene) {
   const auto dumps = parseLines(out_.text());
   ASSERT_EQ(dumps.size(), 1u);
   EXPECT_EQ(dumps[0]["frame"].asInt(), 11);
+}
+
+// Numbers from a script reach the game's arithmetic: those that would make it non-finite for
+// good are refused line by line, and a long step is clamped to the platforms' frame.
+TEST_F(RunnerTest, HostileNumbersAreRefusedAndLongStepsClamped) {
+  struct Case {
+    const char* line;
+    const char* error;  // nullptr: the line runs
+  };
+  const Case cases[] = {
+      {R"({"cmd":"tick","dt":-0.001})", "tick: \"dt\" must be a finite number"},
+      {R"({"cmd":"tick","dt":1e999})", "not valid JSON"},  // no infinity gets past the reader
+      {R"({"cmd":"tick","dt":60})", nullptr},  // one step of 0.1 s
+      {R"({"cmd":"touch","phase":"began","x":3.4e38,"y":10})", "touch: \"x\" and \"y\" must be finite and within"},
+      {R"({"cmd":"touch","phase":"began","x":10,"y":-1000001})", "touch: \"x\" and \"y\" must be finite and within"},
+      {R"({"cmd":"touch","phase":"began","x":-1e6,"y":1e6})", nullptr},
+      {R"({"cmd":"touch","phase":"ended","x":-1e6,"y":1e6})", nullptr},
+      {R"({"cmd":"surface","width":0,"height":100})", "surface: \"width\" and \"height\" must both be"},
+      {R"({"cmd":"surface","width":100})", "surface: \"width\" and \"height\" must both be"},
+      {R"({"cmd":"surface","width":1.5,"height":100})", "surface: \"width\" and \"height\" must both be"},
+      {R"({"cmd":"surface","width":16385,"height":100})", "surface: \"width\" and \"height\" must both be"},
+      {R"({"cmd":"dump"})", nullptr},
+  };
+  std::string script;
+  int refused = 0;
+  for (const Case& c : cases) {
+    script += std::string(c.line) + "\n";
+    refused += c.error != nullptr;
+  }
+  EXPECT_EQ(run(script), refused);
+  const std::string errors = err_.text();
+  int number = 0;
+  for (const Case& c : cases) {
+    ++number;
+    const std::string prefix = "line " + std::to_string(number) + ": ";
+    if (c.error) {
+      EXPECT_NE(errors.find(prefix + c.error), std::string::npos) << c.line << " in\n" << errors;
+    } else {
+      EXPECT_EQ(errors.find(prefix), std::string::npos) << c.line << " in\n" << errors;
+    }
+  }
+  const auto dumps = parseLines(out_.text());
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_NEAR(dumps[0]["time"].asDouble(), 0.1, 1e-6);
+  EXPECT_EQ(dumps[0]["view"]["frame"][0].asFloat(), 1024) << "refused surfaces change nothing";
+  EXPECT_EQ(dumps[0]["view"]["frame"][1].asFloat(), 768);
+}
+
+// A second surface at another size (a phone turned over) resizes the view and lays the
+// letterbox out again for the new shape.
+TEST_F(RunnerTest, ASurfaceAtANewSizeResizesTheViewAndItsLetterbox) {
+  RunnerCommands::add("design", [](const Json::Value&) {
+    Director::getInstance()->getView()->setDesignResolutionSize(512, 320, ResolutionPolicy::ShowAll);
+    return std::string();
+  });
+  std::istringstream in(
+      "{\"cmd\":\"design\"}\n"
+      "{\"cmd\":\"dump\"}\n"
+      "{\"cmd\":\"surface\",\"width\":2400,\"height\":1080}\n"
+      "{\"cmd\":\"dump\"}\n");
+  RunnerOptions options;
+  options.frameWidth = 1080;
+  options.frameHeight = 2400;
+  ASSERT_EQ(runScript(in, out_.get(), err_.get(), options), 0) << err_.text();
+  const auto dumps = parseLines(out_.text());
+  ASSERT_EQ(dumps.size(), 2u);
+  // Portrait: the design's 512 points fill 1080 pixels across, bars above and below.
+  const float portraitScale = 1080.0f / 512;
+  EXPECT_EQ(dumps[0]["view"]["frame"][0].asFloat(), 1080);
+  EXPECT_EQ(dumps[0]["view"]["frame"][1].asFloat(), 2400);
+  EXPECT_NEAR(dumps[0]["view"]["viewport"][1].asFloat(), (2400 - 320 * portraitScale) / 2, 0.01);
+  // Landscape: the 320 points fill the 1080 pixels up, bars left and right.
+  const float landscapeScale = 1080.0f / 320;
+  const Json::Value& view = dumps[1]["view"];
+  EXPECT_EQ(view["frame"][0].asFloat(), 2400);
+  EXPECT_EQ(view["frame"][1].asFloat(), 1080);
+  EXPECT_NEAR(view["viewport"][0].asFloat(), (2400 - 512 * landscapeScale) / 2, 0.01);
+  EXPECT_NEAR(view["viewport"][1].asFloat(), 0, 0.01);
+  EXPECT_NEAR(view["viewport"][2].asFloat(), 512 * landscapeScale, 0.01);
+  EXPECT_NEAR(view["viewport"][3].asFloat(), 1080, 0.01);
 }
 
 }  // namespace

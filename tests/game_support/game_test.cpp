@@ -25,6 +25,7 @@
 #include "stage/file_utils.h"
 #include "stage/log.h"
 #include "stage/node.h"
+#include "stage/platform.h"
 #include "stage/random.h"
 #include "stage/scene.h"
 #include "stage/view.h"
@@ -53,6 +54,7 @@ void GameTest::SetUp() {
   setenv("GLOOP_WRITABLE", writable_.c_str(), 1);
   stage::setIdentity(GameApp::identity());
   stage::HttpClient::getInstance()->setTransport(std::make_unique<stage::CurlTransport>());
+  stage::Platform::setLaunchEntry(&GameApp::launch);
   startFreshEngine();
 
   DesktopHost& host = DesktopHost::instance();
@@ -97,7 +99,7 @@ void GameTest::configureEngine() {
 
 void GameTest::launch(int width, int height) {
   startFreshEngine();
-  GameApp::surfaceReady(width, height);
+  stage::Platform::surfaceReady(width, height);
   stepFrames(1);
 }
 

@@ -69,3 +69,21 @@ TEST_F(RendererNativesTest, PauseAndResumeRunTheLifecycleHandlers) {
   EXPECT_TRUE(logContains("Entering Application"));
   EXPECT_TRUE(Director::getInstance()->isAnimating());
 }
+
+// A phone turned over: the renderer's second nativeInit comes at the other orientation; the
+// running menu stays, the view takes the new size and the letterbox is laid out for it.
+TEST_F(RendererNativesTest, ASecondInitAtTheOtherOrientationResizesTheView) {
+  startFreshEngine();
+  GLOOP_RENDERER_NATIVE(nativeInit)(nullptr, nullptr, 1080, 2400);
+  GLOOP_RENDERER_NATIVE(nativeRender)(nullptr, nullptr);
+  const auto* menu = runningLayerAs<GloopMenu>();
+  ASSERT_NE(menu, nullptr);
+  GLOOP_RENDERER_NATIVE(nativeInit)(nullptr, nullptr, 2400, 1080);
+  GLOOP_RENDERER_NATIVE(nativeRender)(nullptr, nullptr);
+  EXPECT_EQ(runningLayerAs<GloopMenu>(), menu);
+  const stage::View* view = Director::getInstance()->getView();
+  EXPECT_EQ(view->getFrameSize(), stage::Size(2400, 1080));
+  const float scale = 1080.0f / 320;  // the design's height fills the frame's
+  EXPECT_FLOAT_EQ(view->getScaleX(), scale);
+  EXPECT_NEAR(view->getViewportRect().origin.x, (2400 - 512 * scale) / 2, 0.01);
+}

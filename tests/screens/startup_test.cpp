@@ -14,6 +14,7 @@
 #include "stage/director.h"
 #include "stage/file_utils.h"
 #include "stage/notification_center.h"
+#include "stage/platform.h"
 #include "stage/sprite_batch.h"
 #include "stage/view.h"
 
@@ -97,7 +98,7 @@ TEST_F(LaunchTest, SecondSurfaceReadyOnlyRestoresTheGraphicsState) {
   int owner = 0;
   stage::NotificationCenter::getInstance().addObserver(&owner, "event_come_to_foreground",
                                                        [&](stage::Ref*) { ++foregroundPosts; });
-  GameApp::surfaceReady(640, 1024);
+  stage::Platform::surfaceReady(640, 1024);  // rotated: the context comes back at the new size
   stepFrames(1);
   stage::NotificationCenter::getInstance().removeAllObservers(&owner);
 
@@ -106,8 +107,13 @@ TEST_F(LaunchTest, SecondSurfaceReadyOnlyRestoresTheGraphicsState) {
   EXPECT_EQ(runningLayer(), menu);
   EXPECT_FALSE(logContains("Content Scale Factor"));
   EXPECT_FALSE(logContains("showFullAds"));
-  // The frame size of the first call stays.
-  EXPECT_FLOAT_EQ(Director::getInstance()->getView()->getFrameSize().width, 1024);
+  // The new size is the view's, and the letterbox is laid out for it: the whole 512 x 320 design
+  // fits the 640 pixels across, bars above and below.
+  const stage::View* view = Director::getInstance()->getView();
+  EXPECT_FLOAT_EQ(view->getFrameSize().width, 640);
+  EXPECT_FLOAT_EQ(view->getFrameSize().height, 1024);
+  EXPECT_FLOAT_EQ(view->getScaleX(), 640.0f / 512);
+  EXPECT_FLOAT_EQ(view->getViewportRect().origin.y, (1024 - 320 * 640.0f / 512) / 2);
 }
 
 TEST_F(LaunchTest, BackgroundWritesTheProfileEveryTimeAndForegroundDoesNotReadIt) {
@@ -156,7 +162,7 @@ TEST_F(LaunchTest, ASurfaceAfterTheQuitLaunchesTheGameAgain) {
   takeHostCalls();
   clearLog();
 
-  GameApp::surfaceReady(480, 320);
+  stage::Platform::surfaceReady(480, 320);
   stepFrames(1);
 
   EXPECT_NE(runningLayerAs<GloopMenu>(), nullptr);
@@ -186,10 +192,10 @@ TEST_F(LaunchTest, RelaunchesAtOtherResolutionsKeepTheirOwnAtlases) {
   };
   launch(1024, 640);
   quit();
-  GameApp::surfaceReady(480, 320);
+  stage::Platform::surfaceReady(480, 320);
   stepFrames(1);
   quit();
-  GameApp::surfaceReady(1024, 640);
+  stage::Platform::surfaceReady(1024, 640);
   stepFrames(1);
   ASSERT_NE(runningLayerAs<GloopMenu>(), nullptr);
 

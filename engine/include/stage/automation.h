@@ -1,5 +1,5 @@
-/// Hooks of the headless runner that other modules plug into: named sections of the dump,
-/// extra script commands, and the game's surface-ready entry.
+/// Hooks of the headless runner that other modules plug into: named sections of the dump and
+/// extra script commands. (The game's start is the platform contract's: stage/platform.h.)
 ///
 /// Modules register at start-up (before the runner reads its first line). Game thread only.
 #pragma once
@@ -42,21 +42,6 @@ class RunnerCommands {
   static const Handler* find(const std::string& name);
   /// Removes every command (tests).
   static void clear();
-};
-
-/// The game's surface-ready entry: the platform calls it with the surface size in pixels when
-/// the surface is first ready (the game then creates and runs its application) and every time
-/// it is recreated. Until the game installs one, the runner's own default runs.
-class SurfaceEntry {
- public:
-  /// The entry: width and height of the surface in pixels.
-  using Handler = std::function<void(int width, int height)>;
-  /// Installs the game's entry.
-  static void set(Handler handler);
-  /// True when the game installed an entry.
-  static bool isSet();
-  /// Calls the installed entry; false when none is installed.
-  static bool call(int width, int height);
 };
 
 }  // namespace stage

@@ -86,9 +86,6 @@ class Director {
   /// The graphics context was lost with everything on the device: the renderer forgets its
   /// objects and every texture's, and makes them again (textures from their files).
   void invalidateDeviceObjects();
-  /// The start of a platform with no game installed: a view of `frameWidth` x `frameHeight`
-  /// pixels (design size = frame size) and an empty scene.
-  void runEmptyScene(float frameWidth, float frameHeight);
 
   /// The design size (the frame size when no design resolution is set; zero without a view).
   Size getWinSize() const;

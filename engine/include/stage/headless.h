@@ -2,15 +2,16 @@
 ///
 /// The headless platform is a real backend without a screen, a test target like any other: a
 /// frame size given by the caller, the null renderer, the recording audio backend, and main-loop
-/// steps of a fixed dt that the caller gives. It starts the game the way a device does: through
-/// the surface-ready entry (`SurfaceEntry`), which creates the view. Until a game installs its
-/// entry, the platform's own default gives the director a view of the frame size (design size =
-/// frame size) and runs an empty scene. Tests drive the platform directly; the runner drives it
-/// from JSON lines.
+/// steps of a fixed dt that the caller gives. It starts
+/// the game the way a device does, through the platform contract (`Platform::surfaceReady`),
+/// which makes the view and calls the game's launch entry; without one it runs an empty scene
+/// (design size = frame size). Tests drive the platform directly; the runner drives it from
+/// JSON lines.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <istream>
 #include <string>
 
@@ -24,7 +25,8 @@ namespace stage {
 class Node;
 class View;
 
-/// A screenless platform: fixed time steps, null renderer, recording audio.
+/// A screenless platform: fixed time steps, null renderer, recording audio. Surface and
+/// lifecycle are the platform contract's (stage/platform.h), as on every platform.
 class HeadlessPlatform {
  public:
   /// Starts from a fresh engine (`resetEngine`: null renderer, recording audio, empty caches,
@@ -36,13 +38,19 @@ class HeadlessPlatform {
   HeadlessPlatform(const HeadlessPlatform&) = delete;
   HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
-  /// The surface-ready call: the game's entry when installed, else the default start (first
-  /// call: a view and an empty scene; later calls: device objects invalidated and the
-  /// identity's foreground notification posted).
+  /// The surface-ready call at the current frame size (`Platform::surfaceReady`: first call, the
+  /// game's launch entry or an empty scene; later calls, a recreated surface).
   void surfaceReady();
+  /// The surface-ready call with a new frame size, as a second surface-ready call of a phone's
+  /// renderer after a rotation: the view is resized and the letterbox laid out again.
+  void surfaceReady(int width, int height);
+  /// Work of the backend's device before every surface-ready call (an offscreen context that
+  /// is made again at the new size, say); none by default.
+  void setBeforeSurface(std::function<void(int width, int height)> hook) { beforeSurface_ = std::move(hook); }
   /// The director's view (null before the first `surfaceReady`).
   View* view() const;
-  /// Runs `frames` main-loop steps of `dt` seconds each.
+  /// Runs `frames` main-loop steps of `dt` seconds each, as given (a test may step as it
+  /// likes; the runner clamps what a script asks for).
   void tick(float dt, int frames = 1);
   /// A finger event at design point `point`, turned into frame pixels and sent through the
   /// view like a device touch. `phase` is "began", "moved", "ended" or "cancelled". Returns an
@@ -52,11 +60,9 @@ class HeadlessPlatform {
   void backKey();
   /// The menu key.
   void menuKey();
-  /// The host pauses the application: its background handler, or (no application) the
-  /// director's animation stops.
+  /// The host pauses the application (`Platform::enterBackground`).
   void enterBackground();
-  /// The host resumes the application: its foreground handler when a view exists, or (no
-  /// application) the director's animation starts.
+  /// The host resumes the application (`Platform::enterForeground`: only with a view).
   void enterForeground();
   /// Frames stepped so far (background frames included).
   long frames() const { return frames_; }
@@ -70,6 +76,7 @@ class HeadlessPlatform {
  private:
   int frameWidth_ = 0;
   int frameHeight_ = 0;
+  std::function<void(int width, int height)> beforeSurface_;
   long frames_ = 0;
   double time_ = 0;
 };
@@ -77,6 +84,10 @@ class HeadlessPlatform {
 /// The JSON description of `node` and its subtree, as the runner's dump shows it:
 /// class, tag, z, pos, anchor, size, scale, rotation, visible, image, text, fields, children.
 Json::Value describeTree(const Node* node);
+
+/// The view as the runner's dump shows it: `{"frame":[w,h],"viewport":[x,y,w,h]}` in pixels
+/// (the viewport is where the design area lies, the letterbox around it); null without a view.
+Json::Value describeView(const View* view);
 
 /// The fields `node` writes about itself (`Node::describe`) as one JSON object: the dump's
 /// "fields" of that node.
@@ -95,6 +106,8 @@ struct RunnerOptions {
   int frameHeight = 640;  ///< frame size in pixels
   bool seeded = false;    ///< true when `seed` was given
   uint32_t seed = 0;      ///< random seed
+  /// The backend's device work before every surface-ready call (`HeadlessPlatform::setBeforeSurface`).
+  std::function<void(int width, int height)> beforeSurface;
 };
 
 /// Runs a script of JSON lines: starts the platform (one surface-ready call), then reads
@@ -103,14 +116,17 @@ struct RunnerOptions {
 /// line gets one "<prefix>: line N: reason" on `errors` (the identity's `runnerPrefix`) and the run goes on. Blank lines are skipped.
 ///
 /// Commands (one JSON object a line):
-/// - `{"cmd":"tick","dt":0.0166667,"frames":60}`: main-loop steps (defaults 1/60 s, 1 frame);
+/// - `{"cmd":"tick","dt":0.0166667,"frames":60}`: main-loop steps (defaults 1/60 s, 1 frame; a
+///   negative or non-finite dt is refused, a longer one clamped like every platform's frame);
 /// - `{"cmd":"touch","phase":"began","x":176,"y":200,"id":0}`: a finger at a design point
-///   (phases began, moved, ended, cancelled; `id` optional), sent through the view as pixels;
+///   (phases began, moved, ended, cancelled; `id` optional; within 1e6 points of the origin),
+///   sent through the view as pixels;
 /// - `{"cmd":"key","key":"back"}` (or "menu"); `{"cmd":"background"}`; `{"cmd":"foreground"}`;
-///   `{"cmd":"surface"}` (a further surface-ready call);
-/// - `{"cmd":"dump"}`: `{"frame","time","scenes","tree","audio","host","log", ...}` with the
-///   tree of `describeTree`, the audio calls, host calls and log lines since the last dump, and
-///   every section registered with `DumpSections`;
+///   `{"cmd":"surface"}` (a further surface-ready call), `{"cmd":"surface","width":W,"height":H}`
+///   (one at a new size, as a phone's renderer after a rotation);
+/// - `{"cmd":"dump"}`: `{"frame","time","scenes","tree","view","audio","host","log", ...}` with
+///   the tree of `describeTree`, the view of `describeView`, the audio calls, host calls and log
+///   lines since the last dump, and every section registered with `DumpSections`;
 /// - any command registered with `RunnerCommands`.
 int runScript(std::istream& input, std::FILE* output, std::FILE* errors, const RunnerOptions& options);
 

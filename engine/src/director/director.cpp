@@ -87,13 +87,6 @@ void Director::setDefaultValues() {
 
 void Director::invalidateDeviceObjects() { renderer_->invalidateDeviceObjects(); }
 
-void Director::runEmptyScene(float frameWidth, float frameHeight) {
-  View* view = View::create();
-  view->setFrameSize(frameWidth, frameHeight);
-  setView(view);
-  runWithScene(Scene::create());
-}
-
 Size Director::getWinSize() const {
   if (!view_) return {};
   const Size design = view_->getDesignResolutionSize();

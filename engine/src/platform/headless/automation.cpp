@@ -20,11 +20,6 @@ Registry<RunnerCommands::Handler>& commands() {
   return r;
 }
 
-SurfaceEntry::Handler& surfaceEntry() {
-  static SurfaceEntry::Handler h;
-  return h;
-}
-
 template <class Handler>
 void put(Registry<Handler>& r, const std::string& name, Handler handler) {
   for (auto& entry : r) {
@@ -70,15 +65,5 @@ const RunnerCommands::Handler* RunnerCommands::find(const std::string& name) {
 }
 
 void RunnerCommands::clear() { commands().clear(); }
-
-void SurfaceEntry::set(Handler handler) { surfaceEntry() = std::move(handler); }
-
-bool SurfaceEntry::isSet() { return static_cast<bool>(surfaceEntry()); }
-
-bool SurfaceEntry::call(int width, int height) {
-  if (!surfaceEntry()) return false;
-  surfaceEntry()(width, height);
-  return true;
-}
 
 }  // namespace stage

@@ -7,6 +7,7 @@
 
 #include "stage/headless.h"
 #include "stage/node.h"
+#include "stage/view.h"
 
 namespace stage {
 namespace {
@@ -63,6 +64,18 @@ std::string className(const Node* node) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
   return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
+}
+
+Json::Value describeView(const View* view) {
+  if (!view) return Json::Value();
+  Json::Value out(Json::objectValue);
+  const Size frame = view->getFrameSize();
+  out["frame"] = pair(frame.width, frame.height);
+  const Rect viewport = view->getViewportRect();
+  Json::Value rect(Json::arrayValue);
+  for (float v : {viewport.origin.x, viewport.origin.y, viewport.size.width, viewport.size.height}) rect.append(v);
+  out["viewport"] = rect;
+  return out;
 }
 
 Json::Value describeFields(const Node* node) {

@@ -1,11 +1,8 @@
 #include "stage/headless.h"
 
-#include "stage/application.h"
-#include "stage/automation.h"
 #include "stage/director.h"
 #include "stage/engine.h"
-#include "stage/identity.h"
-#include "stage/notification_center.h"
+#include "stage/platform.h"
 #include "stage/view.h"
 
 namespace stage {
@@ -17,18 +14,13 @@ HeadlessPlatform::HeadlessPlatform(int frameWidth, int frameHeight)
 
 HeadlessPlatform::~HeadlessPlatform() { resetEngine(); }
 
-void HeadlessPlatform::surfaceReady() {
-  if (SurfaceEntry::call(frameWidth_, frameHeight_)) return;
-  Director* director = Director::getInstance();
-  if (!director->getView()) {
-    director->runEmptyScene(static_cast<float>(frameWidth_), static_cast<float>(frameHeight_));
-    return;
-  }
-  // A recreated surface: what lived on the device is gone.
-  director->invalidateDeviceObjects();
-  const std::string& foreground = identity().foregroundNotification;
-  if (!foreground.empty()) NotificationCenter::getInstance().postNotification(foreground);
-  director->setDefaultValues();
+void HeadlessPlatform::surfaceReady() { surfaceReady(frameWidth_, frameHeight_); }
+
+void HeadlessPlatform::surfaceReady(int width, int height) {
+  frameWidth_ = width;
+  frameHeight_ = height;
+  if (beforeSurface_) beforeSurface_(width, height);
+  Platform::surfaceReady(width, height);
 }
 
 View* HeadlessPlatform::view() const { return Director::getInstance()->getView(); }
@@ -67,21 +59,8 @@ void HeadlessPlatform::backKey() { Director::getInstance()->getKeypadDispatcher(
 
 void HeadlessPlatform::menuKey() { Director::getInstance()->getKeypadDispatcher()->dispatchMenuKey(); }
 
-void HeadlessPlatform::enterBackground() {
-  if (Application* app = Application::getInstance()) {
-    app->applicationDidEnterBackground();
-  } else {
-    Director::getInstance()->stopAnimation();
-  }
-}
+void HeadlessPlatform::enterBackground() { Platform::enterBackground(); }
 
-void HeadlessPlatform::enterForeground() {
-  Application* app = Application::getInstance();
-  if (app && view()) {
-    app->applicationWillEnterForeground();
-  } else if (!app) {
-    Director::getInstance()->startAnimation();
-  }
-}
+void HeadlessPlatform::enterForeground() { Platform::enterForeground(); }
 
 }  // namespace stage

@@ -14,6 +14,7 @@
 #include "stage/headless.h"
 #include "stage/identity.h"
 #include "stage/log.h"
+#include "stage/platform.h"
 #include "stage/random.h"
 #include "stage/scene.h"
 
@@ -22,6 +23,11 @@ namespace {
 
 // Frames a single tick command may ask for: a day at 60 frames a second.
 constexpr double kMaxTickFrames = 60.0 * 60 * 60 * 24;
+// Farthest a touch may lie from the design origin, points: far beyond any screen, near enough
+// that the game's arithmetic on it stays finite.
+constexpr double kMaxTouchPoints = 1e6;
+// Largest surface side, pixels (as for the program's --frame).
+constexpr int kMaxSurfacePixels = 16384;
 
 // Every log line goes to the error stream at once and into the next dump's "log" list. The
 // HTTP worker may log too, hence the lock.
@@ -56,6 +62,7 @@ class Runner {
  public:
   Runner(std::FILE* output, std::FILE* errors, const RunnerOptions& options)
       : output_(output), errors_(errors), capture_(errors), platform_(options.frameWidth, options.frameHeight) {
+    platform_.setBeforeSurface(options.beforeSurface);
     Json::CharReaderBuilder reader;
     reader["collectComments"] = false;
     reader["strictRoot"] = true;
@@ -91,7 +98,7 @@ class Runner {
     if (c == "key") return key(cmd);
     if (c == "background") return platform_.enterBackground(), "";
     if (c == "foreground") return platform_.enterForeground(), "";
-    if (c == "surface") return platform_.surfaceReady(), "";
+    if (c == "surface") return surface(cmd);
     if (c == "dump") return dump();
     if (const RunnerCommands::Handler* handler = RunnerCommands::find(c)) return (*handler)(cmd);
     return "unknown command \"" + c + "\"";
@@ -117,7 +124,8 @@ class Runner {
     if (cmd.isMember("dt")) {
       if (!cmd["dt"].isNumeric()) return "tick: \"dt\" must be a number";
       dt = cmd["dt"].asDouble();
-      if (!std::isfinite(dt) || dt < 0 || dt > 60) return "tick: \"dt\" must lie in 0..60 seconds";
+      // A longer step is clamped by the platform like any frame; these are no time at all.
+      if (!std::isfinite(dt) || dt < 0) return "tick: \"dt\" must be a finite number of seconds, 0 or more";
     }
     if (cmd.isMember("frames")) {
       if (!cmd["frames"].isNumeric()) return "tick: \"frames\" must be a number";
@@ -126,7 +134,9 @@ class Runner {
         return "tick: \"frames\" must be a whole number from 0 to one day of frames";
       }
     }
-    platform_.tick(static_cast<float>(dt), static_cast<int>(frames));
+    // One step is never longer than any platform's frame: a script's dt of a minute must not
+    // throw every ball out of the world.
+    platform_.tick(clampFrameSeconds(dt), static_cast<int>(frames));
     return {};
   }
 
@@ -138,10 +148,30 @@ class Runner {
       if (!cmd["id"].isInt()) return "touch: \"id\" must be an integer";
       id = cmd["id"].asInt();
     }
-    const Vec2 point(cmd["x"].asFloat(), cmd["y"].asFloat());
-    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return "touch: \"x\" and \"y\" must be finite";
+    const double x = cmd["x"].asDouble(), y = cmd["y"].asDouble();
+    if (!(std::fabs(x) <= kMaxTouchPoints) || !(std::fabs(y) <= kMaxTouchPoints)) {
+      return "touch: \"x\" and \"y\" must be finite and within 1000000 points of the origin";
+    }
+    const Vec2 point(static_cast<float>(x), static_cast<float>(y));
     const std::string error = platform_.touch(cmd["phase"].asString(), point, id);
     return error.empty() ? error : "touch: " + error;
+  }
+
+  // `{"cmd":"surface"}` again at the same size, or with "width" and "height" at a new one.
+  std::string surface(const Json::Value& cmd) {
+    const bool sized = cmd.isMember("width") || cmd.isMember("height");
+    if (!sized) {
+      platform_.surfaceReady();
+      return {};
+    }
+    const Json::Value& w = cmd["width"];
+    const Json::Value& h = cmd["height"];
+    if (!w.isInt() || !h.isInt() || w.asInt() < 1 || h.asInt() < 1 || w.asInt() > kMaxSurfacePixels ||
+        h.asInt() > kMaxSurfacePixels) {
+      return "surface: \"width\" and \"height\" must both be whole numbers of pixels from 1 to 16384";
+    }
+    platform_.surfaceReady(w.asInt(), h.asInt());
+    return {};
   }
 
   std::string key(const Json::Value& cmd) {
@@ -163,6 +193,7 @@ class Runner {
     out["time"] = platform_.time();
     out["scenes"] = static_cast<Json::UInt64>(director->getSceneStackDepth());
     out["tree"] = describeTree(director->getRunningScene());
+    out["view"] = describeView(director->getView());
     auto* recording = dynamic_cast<RecordingAudioBackend*>(AudioEngine::getInstance()->getBackend());
     out["audio"] = describeAudioCalls(recording ? recording->takeEntries() : std::vector<AudioCall>());
     out["host"] = Json::Value(Json::arrayValue);  // replaced by the host's section when one is installed

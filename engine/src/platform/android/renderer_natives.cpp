@@ -1,6 +1,7 @@
-// The natives of the engine's Java renderer (the class of the GLOOP_RENDERER_CLASS setting):
-// the surface-ready entry that starts the game, one frame, pause and resume, fingers and keys.
-// The Java side calls all of them on its GL thread, which is the game thread.
+// The natives of the engine's Java renderer: the surface-ready entry, one frame, pause and
+// resume, fingers and keys, each handed to the platform contract like every other platform's.
+// The Java side calls all of them on its GL thread, which is the game thread. The renderer's
+// class path is the game's setting: CMake passes the JNI prefix it gives (STAGE_RENDERER_JNI_PREFIX).
 //
 // With a current GL context (a real device) the first surface-ready call installs the GLES2
 // renderer; without one (a JVM in a test) the director keeps its null renderer.
@@ -9,16 +10,18 @@
 #include <jni.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <vector>
 
-#include "GameApp.h"
-#include "gloop/settings.h"
-#include "stage/application.h"
 #include "stage/director.h"
 #include "stage/gles2_renderer.h"
+#include "stage/platform.h"
 #include "stage/view.h"
+
+#define STAGE_JNI_JOIN2(prefix, name) prefix##_##name
+#define STAGE_JNI_JOIN(prefix, name) STAGE_JNI_JOIN2(prefix, name)
+// The exported symbol of the renderer's native `name` (JNI's naming rule on the class path).
+#define STAGE_RENDERER_NATIVE(name) STAGE_JNI_JOIN(STAGE_RENDERER_JNI_PREFIX, name)
 
 namespace {
 
@@ -26,30 +29,15 @@ namespace {
 constexpr jint kKeyCodeBack = 4;
 constexpr jint kKeyCodeMenu = 82;
 
-// A stop in the debugger or a long hitch must not throw every ball across the screen.
-constexpr float kMaxFrameSeconds = 0.25f;
-
 // What the Java renderer's natives keep between calls: the GL renderer they installed and the
-// time of the last frame.
+// frame clock.
 struct RendererNatives {
   std::unique_ptr<stage::Gles2Renderer> renderer;
-  std::chrono::steady_clock::time_point lastFrame;
-  bool hasLastFrame = false;
+  stage::FrameClock clock;
 
   static RendererNatives& instance() {
     static RendererNatives natives;
     return natives;
-  }
-
-  // Seconds since the previous frame, clamped; the first frame after a start or a resume lasts
-  // one frame interval.
-  float frameSeconds() {
-    const auto now = std::chrono::steady_clock::now();
-    float seconds = static_cast<float>(stage::Director::getInstance()->getAnimationInterval());
-    if (hasLastFrame) seconds = std::chrono::duration<float>(now - lastFrame).count();
-    lastFrame = now;
-    hasLastFrame = true;
-    return std::clamp(seconds, 0.0f, kMaxFrameSeconds);
   }
 };
 
@@ -85,59 +73,55 @@ void deliverTouch(jint id, jfloat x, jfloat y, Deliver deliver) {
 
 extern "C" {
 
-/// The surface is ready (first time: the game starts; later: the context was recreated).
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeInit)(JNIEnv*, jclass, jint width, jint height) {
+/// The surface is ready (first time: the game starts; later: the context was recreated, maybe
+/// at a new size after a rotation; after the quit button: the game starts again).
+JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeInit)(JNIEnv*, jclass, jint width, jint height) {
   RendererNatives& natives = RendererNatives::instance();
   if (!natives.renderer && eglGetCurrentContext() != EGL_NO_CONTEXT) {
     natives.renderer = std::make_unique<stage::Gles2Renderer>();
     stage::Director::getInstance()->setRenderer(natives.renderer.get());
   }
-  natives.hasLastFrame = false;
-  GameApp::surfaceReady(width, height);
+  natives.clock.restart();
+  stage::Platform::surfaceReady(width, height);
 }
 
-/// Draws one frame (updates, actions, drawing) of the time since the previous one.
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeRender)(JNIEnv*, jclass) {
-  stage::Director::getInstance()->mainLoop(RendererNatives::instance().frameSeconds());
+/// Draws one frame (updates, actions, drawing) of the time since the previous one, clamped.
+JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeRender)(JNIEnv*, jclass) {
+  stage::Director::getInstance()->mainLoop(RendererNatives::instance().clock.tick());
 }
 
 /// The host paused the application.
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeOnPause)(JNIEnv*, jclass) {
-  if (stage::Application* app = stage::Application::getInstance()) app->applicationDidEnterBackground();
-}
+JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeOnPause)(JNIEnv*, jclass) { stage::Platform::enterBackground(); }
 
-/// The host resumed the application; only once the game has a view.
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeOnResume)(JNIEnv*, jclass) {
-  stage::Application* app = stage::Application::getInstance();
-  if (app == nullptr || stage::Director::getInstance()->getView() == nullptr) return;
-  RendererNatives::instance().hasLastFrame = false;
-  app->applicationWillEnterForeground();
+/// The host resumed the application; only once there is a view.
+JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeOnResume)(JNIEnv*, jclass) {
+  if (stage::Platform::enterForeground()) RendererNatives::instance().clock.restart();
 }
 
 /// A finger went down at frame pixel (x, y), y down.
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesBegin)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeTouchesBegin)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
   deliverTouch(id, x, y, &stage::View::handleTouchesBegin);
 }
 
 /// A finger went up at frame pixel (x, y), y down.
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesEnd)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeTouchesEnd)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
   deliverTouch(id, x, y, &stage::View::handleTouchesEnd);
 }
 
 /// Fingers moved.
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesMove)(JNIEnv* env, jclass, jintArray ids,
+JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeTouchesMove)(JNIEnv* env, jclass, jintArray ids,
                                                                  jfloatArray xs, jfloatArray ys) {
   deliverTouches(env, ids, xs, ys, &stage::View::handleTouchesMove);
 }
 
 /// The system took the fingers away.
-JNIEXPORT void JNICALL GLOOP_RENDERER_NATIVE(nativeTouchesCancel)(JNIEnv* env, jclass, jintArray ids,
+JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeTouchesCancel)(JNIEnv* env, jclass, jintArray ids,
                                                                    jfloatArray xs, jfloatArray ys) {
   deliverTouches(env, ids, xs, ys, &stage::View::handleTouchesCancel);
 }
 
 /// A device key went down; true when the game took it (back and menu).
-JNIEXPORT jboolean JNICALL GLOOP_RENDERER_NATIVE(nativeKeyDown)(JNIEnv*, jclass, jint keyCode) {
+JNIEXPORT jboolean JNICALL STAGE_RENDERER_NATIVE(nativeKeyDown)(JNIEnv*, jclass, jint keyCode) {
   stage::View* view = stage::Director::getInstance()->getView();
   if (view == nullptr) return JNI_FALSE;
   if (keyCode == kKeyCodeBack) {
