@@ -1,8 +1,8 @@
 // Walks every screen of the game offscreen with the real GLES2 renderer (Mesa llvmpipe through
 // EGL, no display) and prints the draw calls and texture switches of each: the main menu, the
-// options layer, the tutorial, the item screen (with a popup), a whole timed game with a throw at the basket
-// whenever a ball rests, the pause panel in the middle of it, and the result summary. Every
-// frame of a screen is counted; gameplay prints its minimum, median and maximum.
+// options layer, the tutorial, the quit confirmation, the item screen (with a popup), a whole timed game with
+// a throw at the basket whenever a ball rests, the pause panel in the middle of it, and the result summary.
+// Every frame of a screen is counted; gameplay prints its minimum, median and maximum.
 //
 //   screen_walk [--frame WxH] [--batches]
 //
@@ -132,7 +132,8 @@ class Walk {
     step("");
   }
 
-  static void touch(void (stage::View::*phase)(std::size_t, const int*, const float*, const float*), float x, float y) {
+  static void touch(void (stage::View::*phase)(std::size_t, const int*, const float*, const float*), float x,
+                    float y) {
     stage::View* view = stage::Director::getInstance()->getView();
     const stage::Vec2 pixel = view->designToPixels(stage::Vec2(x, y));
     const int id = 1;
@@ -140,14 +141,16 @@ class Walk {
   }
 
   void print() const {
-    std::printf("%-10s %7s %7s %7s %7s | %9s %9s %9s\n", "screen", "frames", "calls", "", "", "switches", "", "");
-    std::printf("%-10s %7s %7s %7s %7s | %9s %9s %9s\n", "", "", "min", "median", "max", "min", "median", "max");
+    std::printf("%-10s %7s %7s %7s %7s | %9s %9s %9s\n", "screen", "frames", "calls", "", "", "switches", "",
+                "");
+    std::printf("%-10s %7s %7s %7s %7s | %9s %9s %9s\n", "", "", "min", "median", "max", "min", "median",
+                "max");
     for (const std::string& screen : order_) {
       const ScreenFigures& f = figures_.at(screen);
       const auto [callMin, callMedian, callMax] = spread(f.drawCalls);
       const auto [switchMin, switchMedian, switchMax] = spread(f.switches);
-      std::printf("%-10s %7zu %7d %7d %7d | %9d %9d %9d\n", screen.c_str(), f.drawCalls.size(), callMin, callMedian,
-                  callMax, switchMin, switchMedian, switchMax);
+      std::printf("%-10s %7zu %7d %7d %7d | %9d %9d %9d\n", screen.c_str(), f.drawCalls.size(), callMin,
+                  callMedian, callMax, switchMin, switchMedian, switchMax);
     }
     if (!listBatches_) return;
     for (const std::string& screen : order_) {
@@ -192,9 +195,11 @@ void setUpEngine(int width, int height) {
   const char* resources = std::getenv("GLOOP_RESOURCES");
   stage::FileUtils* files = stage::FileUtils::getInstance();
   files->setWritablePath(writable);
-  files->setResourceRoot(resources != nullptr && *resources != '\0' ? resources : gloop::settings::kResourcesDir);
+  files->setResourceRoot(resources != nullptr && *resources != '\0' ? resources
+                                                                    : gloop::settings::kResourcesDir);
   stage::setLogSink([](stage::LogLevel level, const std::string&, const std::string& line) {
-    if (level != stage::LogLevel::Debug && level != stage::LogLevel::Info) std::fprintf(stderr, "%s\n", line.c_str());
+    if (level != stage::LogLevel::Debug && level != stage::LogLevel::Info)
+      std::fprintf(stderr, "%s\n", line.c_str());
   });
   stage::setRandomSeed(7);
   stage::AudioEngine::getInstance()->setBackend(std::make_unique<SilentAudio>());
@@ -211,7 +216,8 @@ int main(int argc, char** argv) {
   int width = 960, height = 640;
   bool listBatches = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--frame") == 0 && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) {
+    if (std::strcmp(argv[i], "--frame") == 0 && i + 1 < argc &&
+        std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) {
       ++i;
     } else if (std::strcmp(argv[i], "--batches") == 0) {
       listBatches = true;
@@ -248,6 +254,9 @@ int main(int argc, char** argv) {
   }
   walk.tap(58, 50);
   walk.run("menu", 30);
+  stage::Director::getInstance()->getView()->handleBackKey();  // the quit confirmation
+  walk.run("quit", 60);
+  walk.tap(221, 140);  // no
   walk.tap(176, 200);  // timed mode: the item screen
   walk.run("item", 60);
   for (const float y : {240.0f, 190.0f, 140.0f}) {  // three items bought, each with its texts

@@ -35,7 +35,8 @@ PagePlace packedPlace(const fs::path& dir, const std::string& name) {
     if (!r.isObject()) return place;
     const Json::Value& page = index["pages"][r["page"].asUInt()];
     if (!page["file"].isString()) return place;
-    place = {dir / page["file"].asString(), r["x"].asInt(), r["y"].asInt(), r["width"].asInt(), r["height"].asInt()};
+    place = {dir / page["file"].asString(), r["x"].asInt(), r["y"].asInt(), r["width"].asInt(),
+             r["height"].asInt()};
     return place;
 }
 

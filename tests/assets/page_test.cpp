@@ -1,9 +1,6 @@
 // The pages the picture files are packed into: every picture has a place of its own inside its
 // page, the large pages are the small ones at twice the pixels, and every picture's edge is
 // repeated into its margin so that filtering does not blend in a neighbour.
-#include "asset_files.h"
-#include "catalog.h"
-
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
@@ -11,6 +8,9 @@
 #include <array>
 #include <fstream>
 #include <set>
+
+#include "asset_files.h"
+#include "catalog.h"
 
 namespace fs = std::filesystem;
 using namespace assets_test;
@@ -75,7 +75,8 @@ TEST(Pages, EveryPictureFileHasAPlaceOfItsOwnInsideItsPage) {
                 const bool apart = a.page != b.page || a.x + a.w + margin <= b.x - margin ||
                                    b.x + b.w + margin <= a.x - margin || a.y + a.h + margin <= b.y - margin ||
                                    b.y + b.h + margin <= a.y - margin;
-                EXPECT_TRUE(apart) << boxes[i].first << " and " << boxes[j].first << " overlap with their margins";
+                EXPECT_TRUE(apart) << boxes[i].first << " and " << boxes[j].first
+                                   << " overlap with their margins";
             }
     }
 }
@@ -102,7 +103,8 @@ TEST(Pages, EveryPictureEdgeIsRepeatedIntoItsMargin) {
         const int margin = assetgen::kPageMargin * (std::string(folder) == assetgen::kHdFolder ? 2 : 1);
         const Index index = readIndex(folder);
         std::vector<Pixels> pages;
-        for (const Json::Value& page : index.pages) pages.push_back(readPng(resourceRoot() / folder / page["file"].asString()));
+        for (const Json::Value& page : index.pages)
+            pages.push_back(readPng(resourceRoot() / folder / page["file"].asString()));
         for (const std::string& name : index.images.getMemberNames()) {
             const Box b = boxOf(index.images[name]);
             const Pixels& page = pages.at(size_t(b.page));

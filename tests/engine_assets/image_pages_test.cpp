@@ -9,8 +9,8 @@
 #include "stage/file_utils.h"
 #include "stage/sprite.h"
 #include "stage/sprite_batch.h"
-#include "stage/sprite_frame_cache.h"
 #include "stage/sprite_frame.h"
+#include "stage/sprite_frame_cache.h"
 #include "stage/texture.h"
 #include "stage/texture_cache.h"
 
@@ -21,15 +21,16 @@ fixture::Pixels solid(int w, int h, uint8_t shade) {
 }
 
 // An index of one 8 x 4 page holding `records` (JSON members of "images").
-std::string index(const std::string& records, const std::string& page = "pages/menu.png", int w = 8, int h = 4) {
-  return "{\"pages\": [{\"file\": \"" + page + "\", \"width\": " + std::to_string(w) + ", \"height\": " +
-         std::to_string(h) + "}], \"images\": {" + records + "}}";
+std::string index(const std::string& records, const std::string& page = "pages/menu.png", int w = 8,
+                  int h = 4) {
+  return "{\"pages\": [{\"file\": \"" + page + "\", \"width\": " + std::to_string(w) +
+         ", \"height\": " + std::to_string(h) + "}], \"images\": {" + records + "}}";
 }
 
 std::string record(const std::string& name, int x, int y, int w, int h, int page = 0) {
   return "\"" + name + "\": {\"page\": " + std::to_string(page) + ", \"x\": " + std::to_string(x) +
-         ", \"y\": " + std::to_string(y) + ", \"width\": " + std::to_string(w) + ", \"height\": " +
-         std::to_string(h) + "}";
+         ", \"y\": " + std::to_string(y) + ", \"width\": " + std::to_string(w) +
+         ", \"height\": " + std::to_string(h) + "}";
 }
 
 class ImagePagesTest : public ::testing::Test {
@@ -82,7 +83,8 @@ TEST_F(ImagePagesTest, APackedPictureIsFoundInItsFoldersTurnAndShownFromItsPage)
   EXPECT_EQ(frame->getRectInPixels(), stage::Rect(2, 1, 4, 2));
   EXPECT_EQ(frame->getOriginalSize(), stage::Size(2, 1)) << "points at two pixels a point";
   EXPECT_EQ(frame->getName(), "menu/ball.png");
-  EXPECT_EQ(textures->addImage("menu/ball.png"), frame->getTexture()) << "the texture of a packed picture is its page";
+  EXPECT_EQ(textures->addImage("menu/ball.png"), frame->getTexture())
+      << "the texture of a packed picture is its page";
   EXPECT_EQ(textures->getTextureForKey("menu/ball.png"), frame->getTexture());
 
   stage::Sprite* sprite = stage::Sprite::create("menu/ball.png");
@@ -105,7 +107,8 @@ TEST_F(ImagePagesTest, APackedPictureIsFoundInItsFoldersTurnAndShownFromItsPage)
   files->reset();
   files->setResourceRoot(dir.path());
   files->setSearchPaths({"imagehd", "image"});
-  EXPECT_EQ(files->fullPathForFilename("menu/ball.png"), full("image/menu/ball.png")) << "reset forgets the pages";
+  EXPECT_EQ(files->fullPathForFilename("menu/ball.png"), full("image/menu/ball.png"))
+      << "reset forgets the pages";
 }
 
 TEST_F(ImagePagesTest, BrokenIndexesAndRecordsAreLoggedAndSkipped) {
@@ -125,7 +128,8 @@ TEST_F(ImagePagesTest, BrokenIndexesAndRecordsAreLoggedAndSkipped) {
       {"empty rectangle", index(record("menu/a.png", 0, 0, 0, 2)), 1, true},
       // The bad page keeps its number: the good record names page 1, the bad one page 0.
       {"a malformed page",
-       "{\"pages\": [{\"file\": 7}, {\"file\": \"pages/menu.png\", \"width\": 8, \"height\": 4}], \"images\": {" +
+       "{\"pages\": [{\"file\": 7}, {\"file\": \"pages/menu.png\", \"width\": 8, \"height\": 4}], "
+       "\"images\": {" +
            record("menu/a.png", 0, 0, 2, 2) + ", " + record("menu/good.png", 0, 0, 2, 2, 1) + "}}",
        2, true},
   };
@@ -171,11 +175,12 @@ TEST_F(ImagePagesTest, AnAtlasWhoseTextureIsPackedGivesFramesOfItsPage) {
     return "<key>" + name + "</key><dict><key>frame</key><string>" + rect +
            "</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/></dict>";
   };
-  dir.write("imagehd/game/atlas.plist",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" +
-                frame("dot.png", "{{1,1},{2,2}}") + frame("past_the_atlas.png", "{{7,0},{3,2}}") +
-                "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
-                "<string>atlas.png</string></dict></dict></plist>\n");
+  dir.write(
+      "imagehd/game/atlas.plist",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" +
+          frame("dot.png", "{{1,1},{2,2}}") + frame("past_the_atlas.png", "{{7,0},{3,2}}") +
+          "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
+          "<string>atlas.png</string></dict></dict></plist>\n");
   files->addImagePages("pages.json");
   stage::SpriteFrameCache* frames = stage::SpriteFrameCache::getInstance();
   fixture::LogCapture log;

@@ -56,7 +56,8 @@ stage::RefPtr<stage::Texture> ownTexture(const stage::SpriteFrame& frame) {
     const auto row = page.pixels.begin() + ((int(r.origin.y) + y) * page.width + int(r.origin.x)) * 4;
     own.pixels.insert(own.pixels.end(), row, row + own.width * 4);
   }
-  return stage::RefPtr<stage::Texture>(stage::Texture::createWithImage(own, "own", frame.getTexture()->getContentScale()));
+  return stage::RefPtr<stage::Texture>(
+      stage::Texture::createWithImage(own, "own", frame.getTexture()->getContentScale()));
 }
 
 TEST_F(PackedPictureRenderTest, APackedPictureDrawsAsItsOwnFileWould) {

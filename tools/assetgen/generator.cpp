@@ -84,7 +84,8 @@ Packing scaled(Packing packing, int scale) {
 
 // Renders one atlas's texture at a scale from its layout in points.
 cairo_surface_t* renderAtlas(const ArtBook& book, const Packing& layout, int scale, const Fonts& fonts) {
-    cairo_surface_t* texture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width * scale, layout.height * scale);
+    cairo_surface_t* texture =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width * scale, layout.height * scale);
     cairo_t* cr = cairo_create(texture);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     for (const PlacedFrame& at : layout.frames) {
@@ -121,7 +122,8 @@ using PictureRenderer = std::function<cairo_surface_t*(const PagePlace&, int sca
 
 // Renders one page at a scale: every picture at its place, its edges extruded into the margin.
 cairo_surface_t* renderPage(const PageLayout& layout, int scale, const PictureRenderer& picture) {
-    cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width * scale, layout.height * scale);
+    cairo_surface_t* page =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width * scale, layout.height * scale);
     cairo_t* cr = cairo_create(page);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     for (const PagePlace& at : layout.places) {
@@ -229,7 +231,8 @@ void generate(const Options& options) {
         const int scale = static_cast<int>(res.scale);
         for (const ImageEntry& e : pictures) {
             if (!pageOf(e).empty()) continue;  // drawn into its page instead
-            tasks.push_back({e.width * e.height * res.scale * res.scale / 10000.0, [&drawPicture, &e, res, scale, root](const Fonts& fonts) {
+            const double weight = e.width * e.height * res.scale * res.scale / 10000.0;
+            tasks.push_back({weight, [&drawPicture, &e, res, scale, root](const Fonts& fonts) {
                 SurfaceRef s(drawPicture({e.name, 0, 0, e.width, e.height}, scale, fonts));
                 writeBytes(root / res.folder / e.name, encodePng(s.s));
             }});
@@ -243,7 +246,8 @@ void generate(const Options& options) {
         for (const PageLayout& page : pages)
             tasks.push_back({page.width * page.height * res.scale * res.scale / 10000.0,
                              [&drawPicture, &page, res, scale, root](const Fonts& fonts) {
-                SurfaceRef texture(renderPage(page, scale, [&](const PagePlace& at, int s) { return drawPicture(at, s, fonts); }));
+                auto draw = [&](const PagePlace& at, int s) { return drawPicture(at, s, fonts); };
+                SurfaceRef texture(renderPage(page, scale, draw));
                 writeBytes(root / res.folder / page.file, encodePng(texture.s));
             }});
         tasks.push_back({1, [&pages, res, scale, root](const Fonts&) {

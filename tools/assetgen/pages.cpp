@@ -1,9 +1,8 @@
 #include "pages.h"
 
-#include <stb_rect_pack.h>
-
 #include <json/value.h>
 #include <json/writer.h>
+#include <stb_rect_pack.h>
 
 #include <algorithm>
 #include <limits>
@@ -68,7 +67,10 @@ PageLayout packPage(const std::string& page, const std::vector<const ImageEntry*
         int lo = fewest, hi = kMaxPageSide;  // the least height that packs
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
-            if (packs(rects, w, mid)) hi = mid; else lo = mid + 1;
+            if (packs(rects, w, mid))
+                hi = mid;
+            else
+                lo = mid + 1;
         }
         const long long a = static_cast<long long>(w) * lo, best = static_cast<long long>(bestW) * bestH;
         if (!bestW || a < best || (a == best && std::max(w, lo) < std::max(bestW, bestH))) {
@@ -76,7 +78,9 @@ PageLayout packPage(const std::string& page, const std::vector<const ImageEntry*
             bestH = lo;
         }
     }
-    if (!bestW) throw std::runtime_error("page " + page + ": its pictures do not fit " + std::to_string(kMaxPageSide));
+    if (!bestW)
+        throw std::runtime_error("page " + page + ": its pictures do not fit " +
+                                 std::to_string(kMaxPageSide));
     if (!packs(rects, bestW, bestH)) throw std::runtime_error("page " + page + ": packing is not repeatable");
     PageLayout layout{"pages/" + page + ".png", bestW, bestH, {}};
     for (const stbrp_rect& r : rects) {

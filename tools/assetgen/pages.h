@@ -23,10 +23,10 @@ struct PagePlace {
 
 /// One page: its file and the pictures on it, in design points.
 struct PageLayout {
-    std::string file;              ///< relative to the artwork folder, e.g. "pages/menu.png"
-    int width = 0;                 ///< design points
-    int height = 0;                ///< design points
-    std::vector<PagePlace> places; ///< sorted by name
+    std::string file;               ///< relative to the artwork folder, e.g. "pages/menu.png"
+    int width = 0;                  ///< design points
+    int height = 0;                 ///< design points
+    std::vector<PagePlace> places;  ///< sorted by name
 };
 
 /// The page a picture file belongs to ("menu", "game", ...); empty for one that ships as a file

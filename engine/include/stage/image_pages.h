@@ -17,8 +17,8 @@ namespace stage {
 
 /// Where one packed picture lies.
 struct PackedImage {
-  std::string page;    ///< full path of the page's PNG
-  Rect rectInPixels;   ///< the picture's pixels in the page, origin top left
+  std::string page;   ///< full path of the page's PNG
+  Rect rectInPixels;  ///< the picture's pixels in the page, origin top left
 };
 
 /// Packed pictures by the full path they would have as files of their own.

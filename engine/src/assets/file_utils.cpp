@@ -161,7 +161,9 @@ int FileUtils::addImagePages(const std::string& indexName) {
   return read;
 }
 
-const PackedImage* FileUtils::findPackedImage(const std::string& fullPath) const { return pages_.find(fullPath); }
+const PackedImage* FileUtils::findPackedImage(const std::string& fullPath) const {
+  return pages_.find(fullPath);
+}
 
 std::string FileUtils::resolveUncached(const std::string& name) const {
   auto exists = [this](const std::string& path) { return isFile(path) || pages_.find(path) != nullptr; };

@@ -38,8 +38,8 @@ bool ImagePages::addIndex(const std::string& indexPath, const std::string& text)
   std::vector<PageRecord> pages;
   for (const Json::Value& page : index["pages"]) {
     PageRecord record;
-    if (page.isObject() && page["file"].isString() && !page["file"].asString().empty() && isCount(page["width"]) &&
-        isCount(page["height"])) {
+    if (page.isObject() && page["file"].isString() && !page["file"].asString().empty() &&
+        isCount(page["width"]) && isCount(page["height"])) {
       record = {folder + page["file"].asString(), page["width"].asInt(), page["height"].asInt()};
     } else {
       logTagged(LogLevel::Warning, "", "image pages %s: page %u is malformed", indexPath.c_str(),
@@ -56,8 +56,8 @@ bool ImagePages::addIndex(const std::string& indexPath, const std::string& text)
     const PageRecord* page = wellFormed ? &pages[r["page"].asUInt()] : nullptr;
     const int x = r["x"].asInt(), y = r["y"].asInt(), w = r["width"].asInt(), h = r["height"].asInt();
     if (!page || page->path.empty() || w == 0 || h == 0 || x + w > page->width || y + h > page->height) {
-      logTagged(LogLevel::Warning, "", "image pages %s: %s has no place inside a page, skipped", indexPath.c_str(),
-                name.c_str());
+      logTagged(LogLevel::Warning, "", "image pages %s: %s has no place inside a page, skipped",
+                indexPath.c_str(), name.c_str());
       continue;
     }
     images_[folder + name] = PackedImage{page->path, Rect(float(x), float(y), float(w), float(h))};

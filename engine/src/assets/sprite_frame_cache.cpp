@@ -185,7 +185,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     const Rect inTexture(area.origin.x + record.rect.origin.x, area.origin.y + record.rect.origin.y,
                          record.rect.size.width, record.rect.size.height);
-    SpriteFrame* frame = SpriteFrame::create(texture, inTexture, record.rotated, record.offset, record.originalSize, name);
+    SpriteFrame* frame =
+        SpriteFrame::create(texture, inTexture, record.rotated, record.offset, record.originalSize, name);
     give(frame, name);
     for (const PlistValue& alias : value["aliases"].array) {
       if (alias.isString()) give(frame, alias.text);

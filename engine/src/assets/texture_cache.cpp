@@ -36,9 +36,10 @@ SpriteFrame* TextureCache::imageFrame(const std::string& fileName) {
   Texture* page = loadFile(packed->page);
   if (!page) return nullptr;
   const Rect& r = packed->rectInPixels;
-  if (r.origin.x + r.size.width > float(page->getPixelsWide()) || r.origin.y + r.size.height > float(page->getPixelsHigh())) {
-    logTagged(LogLevel::Warning, "", "texture %s: its rectangle lies outside its %dx%d page %s", fileName.c_str(),
-              page->getPixelsWide(), page->getPixelsHigh(), packed->page.c_str());
+  if (r.origin.x + r.size.width > float(page->getPixelsWide()) ||
+      r.origin.y + r.size.height > float(page->getPixelsHigh())) {
+    logTagged(LogLevel::Warning, "", "texture %s: its rectangle lies outside its %dx%d page %s",
+              fileName.c_str(), page->getPixelsWide(), page->getPixelsHigh(), packed->page.c_str());
     return nullptr;
   }
   return SpriteFrame::create(page, r, false, Vec2(), r.size, fileName);
