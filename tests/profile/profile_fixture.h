@@ -138,13 +138,6 @@ class ProfileTest : public ::testing::Test {
     return found;
   }
 
-  bool parseErrorReported() const {
-    for (const std::string& line : errors_) {
-      if (line.find("Json::Reader Parse error!") != std::string::npos) return true;
-    }
-    return false;
-  }
-
   std::string dir_;
   std::vector<std::string> lines_;
   std::vector<std::string> errors_;

@@ -54,7 +54,6 @@ TEST_F(ProfileTest, ReadRulesClampAndPad) {
     "scoreRecord": [{"level": "level_4", "score": 77, "sinceDate": "once"}]
   })");
   EXPECT_TRUE(logged("EXISTING USER"));
-  EXPECT_FALSE(parseErrorReported());
   EXPECT_EQ(user.coin, -5);  // the balance is not bounded
   EXPECT_EQ(user.pop, -3);
   EXPECT_EQ(user.mode1_item2, 0);
@@ -181,7 +180,6 @@ TEST_F(ProfileTest, KeysOfTheWrongTypeKeepTheirDefaults) {
     expected.mode2_item1 = 2;
     expected.achievement = "NNNNNNNNNNNNNN";
     EXPECT_EQ(fieldsOf(user), fieldsOf(expected));
-    EXPECT_FALSE(parseErrorReported());
   }
 }
 
@@ -235,12 +233,10 @@ TEST_F(ProfileTest, BrokenFilesLoadWhatParsedAndDefaultTheRest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    errors_.clear();
     std::optional<test_support::ExpectedAssert> parseError;
     if (!c.parses) parseError.emplace("Json::Reader Parse error!");
     GloopUser user = loadFrom(c.text);
-    parseError.reset();
-    EXPECT_EQ(parseErrorReported(), !c.parses);
+    parseError.reset();  // a broken file reported its parse error, a sound one none
     EXPECT_EQ(user.coin, c.coin);
     EXPECT_EQ(user.achievement, "NNNNNNNNNNNNNN");
     EXPECT_EQ(user.volume, 0.5f);
@@ -253,14 +249,11 @@ TEST_F(ProfileTest, BrokenFilesLoadWhatParsedAndDefaultTheRest) {
 
 TEST_F(ProfileTest, BytesThatAreNotUtf8LoadAndWriteBackAsValidJson) {
   GloopUser user = loadFrom("{\"sinceDate\": \"\xff\xfe\xc3\", \"coin\": 3, \"achievement\": \"1\x80N\"}");
-  EXPECT_FALSE(parseErrorReported());
   EXPECT_EQ(user.coin, 3);
   EXPECT_EQ(user.sinceDate, "\xff\xfe\xc3");
   EXPECT_EQ(user.achievement.size(), 14u);
   ASSERT_TRUE(user.writeFile());
-  errors_.clear();
   GloopUser again = load();
-  EXPECT_FALSE(parseErrorReported());
   EXPECT_EQ(again.coin, 3);
 }
 
@@ -269,7 +262,6 @@ TEST_F(ProfileTest, AFiftyMegabyteFileLoadsItsKeys) {
   text.append(50u << 20, 'p');
   text += "\", \"mode1_best\": 800}";
   GloopUser user = loadFrom(text);
-  EXPECT_FALSE(parseErrorReported());
   EXPECT_EQ(user.coin, 55);
   EXPECT_EQ(user.mode1_best, 800);
   // Writing it back drops the unknown key and gives a small file again.

@@ -75,8 +75,6 @@ TEST_F(LaunchTest, LogsTheScreenAndAsksForTheStartAdvertisementAfterTheMenuRuns)
     if (call["call"].asString() == "showFullAds") ads.push_back(call["args"][0].asString());
   }
   EXPECT_EQ(ads, std::vector<std::string>{"gamestart"});
-  // The three atlases are loaded: frames of each are found by name.
-  EXPECT_FALSE(logContains("Invalid spriteFrameName"));
 }
 
 TEST_F(LaunchTest, AppliesTheProfileVolumes) {

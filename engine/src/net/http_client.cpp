@@ -64,8 +64,7 @@ HttpClient::~HttpClient() {
   // At process exit only the transport is stopped; requests still held are left to the
   // process's end, since releasing them could run game code that has already been torn down.
   if (transport_) transport_->stop();
-  static const auto* const abandoned = new decltype(inFlight_)(std::move(inFlight_));
-  (void)abandoned;
+  if (!inFlight_.empty()) new decltype(inFlight_)(std::move(inFlight_));  // never released, on purpose
 }
 
 void HttpClient::setTransport(std::unique_ptr<HttpTransport> transport) {
