@@ -1,8 +1,9 @@
 // Walks every screen of the game offscreen with the real GLES2 renderer (Mesa llvmpipe through
 // EGL, no display) and prints the draw calls and texture switches of each: the main menu, the
-// options layer, the tutorial, the quit confirmation, the item screen (with a popup), a whole timed game with
-// a throw at the basket whenever a ball rests, the pause panel in the middle of it, and the result summary.
-// Every frame of a screen is counted; gameplay prints its minimum, median and maximum.
+// options layer, the tutorial, the item screen (with a popup), a whole timed game with a throw
+// at the basket whenever a ball rests, the pause panel in the middle of it, and the result
+// summary; and the back key's quit confirmation over each of them ("quit/..."). Every frame of a
+// screen is counted; each prints its minimum, median and maximum.
 //
 //   screen_walk [--frame WxH] [--batches]
 //
@@ -123,6 +124,14 @@ class Walk {
       f.busiest = renderer_.batches();
     f.drawCalls.push_back(stats.drawCalls);
     f.switches.push_back(stats.textureSwitches);
+  }
+
+  // The back key's quit confirmation over the running screen for `frames` frames, counted under
+  // `screen`, then its no button.
+  void quitConfirmation(const std::string& screen, int frames = 30) {
+    stage::Director::getInstance()->getView()->handleBackKey();
+    run(screen, frames);
+    tap(221, 140);
   }
 
   // A finger down and up at a design point, then one uncounted frame for the handler to act.
@@ -248,15 +257,14 @@ int main(int argc, char** argv) {
   walk.tap(121, 70);
   walk.tap(391, 70);  // tutorial, every page
   walk.run("tutorial", 30);
+  walk.quitConfirmation("quit/tutor");
   for (int page = 2; page <= 7; ++page) {
     walk.tap(454, 50);
     walk.run("tutorial", 30);
   }
   walk.tap(58, 50);
   walk.run("menu", 30);
-  stage::Director::getInstance()->getView()->handleBackKey();  // the quit confirmation
-  walk.run("quit", 60);
-  walk.tap(221, 140);  // no
+  walk.quitConfirmation("quit/menu");
   walk.tap(176, 200);  // timed mode: the item screen
   walk.run("item", 60);
   for (const float y : {240.0f, 190.0f, 140.0f}) {  // three items bought, each with its texts
@@ -265,6 +273,7 @@ int main(int argc, char** argv) {
   }
   walk.tap(260, 240);  // a fourth item is refused with a popup
   walk.run("item", 100);
+  walk.quitConfirmation("quit/item");
   walk.tap(454, 54);  // start
 
   GloopScene* game = runningGame();
@@ -282,6 +291,10 @@ int main(int argc, char** argv) {
       walk.tap(178, 195);  // resume
       continue;
     }
+    if (frames == 3000) {
+      walk.quitConfirmation("quit/game");  // the game runs on beneath it
+      continue;
+    }
     if (holding) {
       Walk::touch(&stage::View::handleTouchesEnd, aim(game), 120);
       holding = false;
@@ -296,6 +309,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   walk.run("summary", 180);
+  walk.quitConfirmation("quit/summ");
   walk.print();
   return 0;
 }
