@@ -12,7 +12,9 @@
 #include "GloopHost.h"
 #include "GloopLanguage.h"
 #include "gloop/host_natives.h"
+#include "stage/director.h"
 #include "stage/jni_support.h"
+#include "stage/view.h"
 #include "stage/log.h"
 
 using stage::JniSupport;
@@ -43,6 +45,18 @@ JNIEXPORT void JNICALL Java_gloopjvm_Probe_startLogCapture(JNIEnv*, jclass) {
     std::lock_guard<std::mutex> lock(log.mutex);
     log.lines.push_back(tag + "|" + line);
   });
+}
+
+JNIEXPORT jfloatArray JNICALL Java_gloopjvm_Probe_viewFrame(JNIEnv* env, jclass) {
+  const stage::View* view = stage::Director::getInstance()->getView();
+  if (view == nullptr) return env->NewFloatArray(0);
+  const stage::Size frame = view->getFrameSize();
+  const stage::Rect viewport = view->getViewportRect();
+  const jfloat values[] = {frame.width, frame.height, viewport.origin.x, viewport.origin.y, viewport.size.width,
+                           viewport.size.height};
+  jfloatArray array = env->NewFloatArray(6);
+  if (array != nullptr) env->SetFloatArrayRegion(array, 0, 6, values);
+  return array;
 }
 
 JNIEXPORT jobjectArray JNICALL Java_gloopjvm_Probe_takeLog(JNIEnv* env, jclass) {

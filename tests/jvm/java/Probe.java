@@ -10,6 +10,8 @@ final class Probe {
   }
 
   static native void startLogCapture();
+  /** The director's view: frame width and height, then the viewport x, y, width, height (pixels). */
+  static native float[] viewFrame();
   /** Lines logged since the last call, each as "tag|text". */
   static native String[] takeLog();
 
