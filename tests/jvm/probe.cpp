@@ -26,6 +26,7 @@ namespace {
 struct CapturedLog {
   std::mutex mutex;
   std::vector<std::string> lines;
+  std::vector<std::string> assertions;  // engine assertions' messages (any thread)
 };
 
 CapturedLog& captured() {
@@ -34,6 +35,25 @@ CapturedLog& captured() {
 }
 
 std::string text(JNIEnv* env, jstring s) { return JniSupport::jstringToUtf8(env, s); }
+
+// The strings kept in `field`, handed to Java as a String[] and forgotten here.
+jobjectArray takeStrings(JNIEnv* env, std::vector<std::string> CapturedLog::*field) {
+  std::vector<std::string> taken;
+  {
+    CapturedLog& log = captured();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    taken.swap(log.*field);
+  }
+  jclass stringClass = env->FindClass("java/lang/String");
+  jobjectArray array = env->NewObjectArray(static_cast<jsize>(taken.size()), stringClass, nullptr);
+  for (size_t i = 0; i < taken.size(); ++i) {
+    jstring line = JniSupport::utf8ToJstring(env, taken[i]);
+    env->SetObjectArrayElement(array, static_cast<jsize>(i), line);
+    env->DeleteLocalRef(line);
+  }
+  env->DeleteLocalRef(stringClass);
+  return array;
+}
 
 }  // namespace
 
@@ -60,21 +80,19 @@ JNIEXPORT jfloatArray JNICALL Java_gloopjvm_Probe_viewFrame(JNIEnv* env, jclass)
 }
 
 JNIEXPORT jobjectArray JNICALL Java_gloopjvm_Probe_takeLog(JNIEnv* env, jclass) {
-  std::vector<std::string> lines;
-  {
+  return takeStrings(env, &CapturedLog::lines);
+}
+
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_watchAssertions(JNIEnv*, jclass) {
+  stage::setAssertHandler([](const stage::AssertReport& report) {
     CapturedLog& log = captured();
     std::lock_guard<std::mutex> lock(log.mutex);
-    lines.swap(log.lines);
-  }
-  jclass stringClass = env->FindClass("java/lang/String");
-  jobjectArray array = env->NewObjectArray(static_cast<jsize>(lines.size()), stringClass, nullptr);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    jstring line = JniSupport::utf8ToJstring(env, lines[i]);
-    env->SetObjectArrayElement(array, static_cast<jsize>(i), line);
-    env->DeleteLocalRef(line);
-  }
-  env->DeleteLocalRef(stringClass);
-  return array;
+    log.assertions.push_back(report.message);
+  });
+}
+
+JNIEXPORT jobjectArray JNICALL Java_gloopjvm_Probe_takeAssertions(JNIEnv* env, jclass) {
+  return takeStrings(env, &CapturedLog::assertions);
 }
 
 JNIEXPORT jboolean JNICALL Java_gloopjvm_Probe_isSignedInGoogle(JNIEnv*, jclass) {

@@ -14,6 +14,10 @@ final class Probe {
   static native float[] viewFrame();
   /** Lines logged since the last call, each as "tag|text". */
   static native String[] takeLog();
+  /** From now on the messages of the engine's assertions are kept for {@link #takeAssertions}. */
+  static native void watchAssertions();
+  /** The messages of the engine assertions since the last call. */
+  static native String[] takeAssertions();
 
   static native boolean isSignedInGoogle();
   static native void showFullAds(String placement);
