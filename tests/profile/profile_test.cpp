@@ -1,6 +1,7 @@
 // The player profile: first start, read rules, writes, levels, achievements and damaged files.
 #include "profile_fixture.h"
 
+#include <ctime>
 #include <optional>
 
 #include "test_support/assert_guard.h"
@@ -30,7 +31,14 @@ TEST_F(ProfileTest, FirstStartWritesEveryKeyWithTheDefaults) {
   EXPECT_TRUE(root["submitScore"].isArray() && root["submitScore"].empty());
   EXPECT_TRUE(root["scoreRecord"].isArray() && root["scoreRecord"].empty());
   EXPECT_FALSE(root["sinceDate"].asString().empty());
-  EXPECT_EQ(root["sinceDate"], root["lastUpdate"]);
+  // Both come from the clock during the first write, one reading apart: a second may tick between.
+  const auto seconds = [](const Json::Value& date) {
+    std::tm parts{};
+    EXPECT_NE(strptime(date.asCString(), "%c", &parts), nullptr) << date.asString();
+    return std::mktime(&parts);
+  };
+  const double apart = std::difftime(seconds(root["lastUpdate"]), seconds(root["sinceDate"]));
+  EXPECT_TRUE(apart >= 0 && apart <= 1) << root["sinceDate"].asString() << " / " << root["lastUpdate"].asString();
   EXPECT_EQ(user.sinceDate, root["sinceDate"].asString());
   for (const char* flag : {"watchedStory", "likeUser", "isRefuseGoogle", "isLoginGoogle"}) {
     EXPECT_TRUE(root[flag].isBool() && !root[flag].asBool()) << flag;
