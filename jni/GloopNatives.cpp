@@ -15,17 +15,23 @@
 #ifdef GLOOP_HTTP_CURL
 #include "stage/curl_transport.h"
 #endif
+#if GLOOP_ANDROID_SERVICES
+#include "stage/android_platform.h"
+#endif
 
 namespace {
 constexpr const char* kTag = "GloopJni";
+// The tag of the engine's own log lines on Android.
+constexpr const char* kEngineLogTag = "Gloop";
 }  // namespace
 
 extern "C" {
 
 /// The library's start-up: the game's names for the engine, its launch entry for the renderer's
-/// natives, the JNI host for the game, the HTTP transport; then hands the Java VM to the engine and remembers the application's class
-/// loader, so that the host class can be found from any thread. The host calls it when it loads
-/// the library.
+/// natives, the JNI host for the game, the HTTP transport; then hands the Java VM to the engine
+/// and remembers the application's class loader, so that the host class can be found from any
+/// thread; on Android it also installs the platform's services (log, locale, assets, audio,
+/// HTTP) from the engine's Java runtime. The host calls it when it loads the library.
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
   stage::setIdentity(GameApp::identity());
   stage::Platform::setLaunchEntry(&GameApp::launch);
@@ -39,6 +45,9 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     stage::jniLog(kTag, "JNI_OnLoad: host class %s not found; classes are looked up by FindClass",
                   gloop::settings::kHostClass);
   }
+#if GLOOP_ANDROID_SERVICES
+  if (env) stage::installAndroidServices(env, {gloop::settings::kStageJavaPackage, kEngineLogTag});
+#endif
   return JNI_VERSION_1_4;
 }
 

@@ -67,8 +67,8 @@ class JniSupport {
   static std::string takeException(JNIEnv* env);
 };
 
-/// Writes one printf-style debug line with `tag`: to the Android log on Android, to the engine's
-/// log elsewhere. The host bridge logs through this with its own tag.
+/// Writes one printf-style debug line with `tag` to the engine's log, which the Android platform
+/// sends on to the Android log. The host bridge logs through this with its own tag.
 void jniLog(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace stage

@@ -12,9 +12,6 @@
 #include <mutex>
 #include <vector>
 
-#ifdef __ANDROID__
-#include <android/log.h>
-#endif
 
 namespace stage {
 namespace {
@@ -228,11 +225,7 @@ std::string JniSupport::takeException(JNIEnv* env) {
 void jniLog(const char* tag, const char* format, ...) {
   va_list args;
   va_start(args, format);
-#ifdef __ANDROID__
-  __android_log_vprint(ANDROID_LOG_DEBUG, tag, format, args);
-#else
   logText(LogLevel::Debug, tag, formatV(format, args));
-#endif
   va_end(args);
 }
 

@@ -2,21 +2,14 @@ package com.gloop.hoops;
 
 import android.app.Activity;
 import android.content.Intent;
-import android.content.res.AssetManager;
 import android.net.Uri;
 import android.os.Bundle;
 import android.provider.Settings;
-import android.system.ErrnoException;
-import android.system.Os;
 import android.util.Log;
 
+import com.gloop.stage.StageRuntime;
 import com.gloop.stage.StageSurfaceView;
 
-import java.io.File;
-import java.io.FileOutputStream;
-import java.io.IOException;
-import java.io.InputStream;
-import java.io.OutputStream;
 import java.util.Locale;
 
 /**
@@ -24,26 +17,21 @@ import java.util.Locale;
  * (advertisements, sign-in, leaderboards, device identity, locale, links). A shipping build wires
  * the advertisement and Play Games SDKs into the methods marked below; their names and signatures
  * are fixed by the native side and must not change.
+ *
+ * <p>The resources stay in the APK: the engine reads them through the AssetManager, so nothing is
+ * unpacked at launch and an update never leaves a stale copy behind.
  */
 public class GloopActivity extends Activity {
     private static final String TAG = "GloopHost";
-    private static GloopActivity current;
+    private static volatile GloopActivity current;
     private StageSurfaceView surface;
 
     @Override
     protected void onCreate(Bundle savedInstanceState) {
         super.onCreate(savedInstanceState);
         current = this;
-        File resources = new File(getFilesDir(), "Resources");
-        unpackResources(getAssets(), "", resources);
-        try {
-            // The native file layer reads plain files: point it at the unpacked copy and at the
-            // app's private directory for the profile.
-            Os.setenv("GLOOP_RESOURCES", resources.getAbsolutePath(), true);
-            Os.setenv("GLOOP_WRITABLE", getFilesDir().getAbsolutePath() + "/", true);
-        } catch (ErrnoException e) {
-            Log.e(TAG, "setenv failed", e);
-        }
+        // The runtime first: the library's load hook binds its classes and asks for the directories.
+        StageRuntime.start(this);
         System.loadLibrary("gloop");
         initJNIBridge();
         surface = new StageSurfaceView(this);
@@ -62,34 +50,39 @@ public class GloopActivity extends Activity {
         surface.onResume();
     }
 
-    /** Copies the packaged resources once per install so that the native side can open them as files. */
-    private static void unpackResources(AssetManager assets, String path, File target) {
-        try {
-            String[] children = assets.list(path);
-            if (children == null || children.length == 0) {
-                if (target.exists()) return;
-                target.getParentFile().mkdirs();
-                try (InputStream in = assets.open(path); OutputStream out = new FileOutputStream(target)) {
-                    byte[] buffer = new byte[16384];
-                    for (int n; (n = in.read(buffer)) > 0; ) out.write(buffer, 0, n);
-                }
-                return;
-            }
-            target.mkdirs();
-            for (String child : children) {
-                unpackResources(assets, path.isEmpty() ? child : path + "/" + child, new File(target, child));
-            }
-        } catch (IOException e) {
-            Log.e(TAG, "cannot unpack " + path, e);
-        }
+    /** Answers the two sign-in flags of the player profile. */
+    public interface SignInFlags {
+        void onFlags(boolean refusedGoogle, boolean loginGoogle);
+    }
+
+    // The profile belongs to the game thread: the sign-in flow (on the UI thread) reaches its flags
+    // only through these, which queue the natives onto the GL thread.
+
+    /** Stores whether the player declined the Google sign-in (written to the profile at once). */
+    public void recordRefuseGoogle(boolean refused) {
+        surface.queueEvent(() -> updateRefuseGoogle(refused));
+    }
+
+    /** Stores whether the player is signed in to Google (written to the profile at once). */
+    public void recordLoginGoogle(boolean signedIn) {
+        surface.queueEvent(() -> updateLoginGoogle(signedIn));
+    }
+
+    /** Reads both flags on the game thread and hands them to {@code then} on the UI thread. */
+    public void readSignInFlags(SignInFlags then) {
+        surface.queueEvent(() -> {
+            final boolean refused = isRefuseGoogle();
+            final boolean login = isLoginGoogle();
+            runOnUiThread(() -> then.onFlags(refused, login));
+        });
     }
 
     // Natives of the library.
     private native void initJNIBridge();
-    public native boolean isRefuseGoogle();
-    public native boolean isLoginGoogle();
-    public native void updateRefuseGoogle(boolean refused);
-    public native void updateLoginGoogle(boolean signedIn);
+    private native boolean isRefuseGoogle();
+    private native boolean isLoginGoogle();
+    private native void updateRefuseGoogle(boolean refused);
+    private native void updateLoginGoogle(boolean signedIn);
 
     // Instance methods the library calls (on the GL thread: UI work is posted to the UI thread).
     public boolean isSignedInGoogle() { return false; /* Play Games sign-in goes here */ }

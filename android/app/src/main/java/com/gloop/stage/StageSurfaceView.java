@@ -1,15 +1,27 @@
 package com.gloop.stage;
 
+import android.app.Activity;
 import android.content.Context;
 import android.opengl.GLSurfaceView;
+import android.os.Build;
 import android.view.KeyEvent;
 import android.view.MotionEvent;
+import android.window.OnBackInvokedCallback;
+import android.window.OnBackInvokedDispatcher;
 
 /**
  * The game's GL surface. Android delivers input on the UI thread; every event is queued onto the
  * GL thread so that the native side sees one thread only.
+ *
+ * <p>The back gesture reaches the engine as one back key event: through an
+ * {@link OnBackInvokedCallback} from Android 13 (API 33; the key event no longer arrives once the
+ * app opts in to predictive back, and not at all from Android 16 at target 36), through the key
+ * event before.
  */
 public class StageSurfaceView extends GLSurfaceView {
+    /** The first release that delivers back through OnBackInvokedDispatcher. */
+    static final int BACK_CALLBACK_API = 33;
+
     private final StageRenderer renderer = new StageRenderer();
 
     public StageSurfaceView(Context context) {
@@ -18,6 +30,11 @@ public class StageSurfaceView extends GLSurfaceView {
         setPreserveEGLContextOnPause(true);
         setFocusableInTouchMode(true);
         setRenderer(renderer);
+        if (Build.VERSION.SDK_INT >= BACK_CALLBACK_API && context instanceof Activity) {
+            OnBackInvokedCallback back = () -> queueEvent(() -> StageRenderer.nativeKeyDown(KeyEvent.KEYCODE_BACK));
+            ((Activity) context).getOnBackInvokedDispatcher()
+                    .registerOnBackInvokedCallback(OnBackInvokedDispatcher.PRIORITY_DEFAULT, back);
+        }
     }
 
     @Override
@@ -69,7 +86,8 @@ public class StageSurfaceView extends GLSurfaceView {
 
     @Override
     public boolean onKeyDown(int keyCode, KeyEvent event) {
-        if (keyCode == KeyEvent.KEYCODE_BACK || keyCode == KeyEvent.KEYCODE_MENU) {
+        final boolean backByKey = keyCode == KeyEvent.KEYCODE_BACK && Build.VERSION.SDK_INT < BACK_CALLBACK_API;
+        if (backByKey || keyCode == KeyEvent.KEYCODE_MENU) {
             queueEvent(() -> StageRenderer.nativeKeyDown(keyCode));
             return true;
         }

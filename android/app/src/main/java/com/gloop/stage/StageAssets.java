@@ -1,0 +1,45 @@
+package com.gloop.stage;
+
+import android.content.res.AssetManager;
+
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
+import java.io.InputStream;
+
+/**
+ * The APK's assets as the engine's resource files: read where they lie in the package, never
+ * unpacked. Called by the native engine on its game thread.
+ */
+public final class StageAssets {
+    private static volatile AssetManager assets;
+
+    static void attach(AssetManager manager) {
+        assets = manager;
+    }
+
+    /** True when the package holds a file (not a folder) at {@code path}. */
+    static boolean isFile(String path) {
+        AssetManager manager = assets;
+        if (manager == null) return false;
+        try {
+            manager.open(path).close();
+            return true;
+        } catch (IOException e) {
+            return false;
+        }
+    }
+
+    /** The whole file at {@code path}. */
+    static byte[] read(String path) throws IOException {
+        AssetManager manager = assets;
+        if (manager == null) throw new IOException("the runtime has not been started");
+        try (InputStream in = manager.open(path)) {
+            ByteArrayOutputStream out = new ByteArrayOutputStream(Math.max(in.available(), 4096));
+            byte[] buffer = new byte[16384];
+            for (int n; (n = in.read(buffer)) > 0; ) out.write(buffer, 0, n);
+            return out.toByteArray();
+        }
+    }
+
+    private StageAssets() {}
+}

@@ -1,0 +1,385 @@
+package gloopjvm;
+
+import android.view.KeyEvent;
+import android.view.MotionEvent;
+import android.view.View;
+
+import com.gloop.hoops.GloopActivity;
+import com.sun.net.httpserver.HttpServer;
+
+import java.io.File;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.OutputStream;
+import java.lang.reflect.Field;
+import java.net.InetAddress;
+import java.net.InetSocketAddress;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.Map;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.atomic.AtomicReference;
+import java.util.function.BooleanSupplier;
+import java.util.function.Supplier;
+import java.util.stream.Stream;
+import java.util.zip.CRC32;
+import java.util.zip.ZipEntry;
+import java.util.zip.ZipOutputStream;
+
+import stubs.Device;
+import stubs.GlThread;
+
+/**
+ * The Android-flavoured libgloop.so in a real JVM, under the engine's Java runtime and the sample
+ * activity, against the android.* stand-ins: everything the game reaches of the platform goes
+ * through Java (assets from an APK-like zip, SoundPool and MediaPlayer, the Android log, the
+ * locale, HttpURLConnection), and the activity's UI thread (this one) and the GL thread are apart.
+ * Phases, one JVM each: "session" (Android 14), "legacy" (Android 11: the back key event),
+ * "chinese" (a zh_CN device).
+ */
+public final class AndroidSessionTest {
+  private static GloopActivity activity;
+  private static GlThread gl;
+  private static final List<String> log = new ArrayList<>();
+  private static final List<String> sound = new ArrayList<>();
+  private static final List<String> assets = new ArrayList<>();
+
+  // Design points of the buttons (512 x 320, y up).
+  private static final float[] TIMED = {176, 200};
+  private static final float[] SURVIVAL = {336, 200};
+  private static final float[] ITEM_BACK = {58, 54};
+  private static final float[] ITEM_START = {454, 54};
+  private static final float[] QUIT_NO = {221, 140};
+
+  public static void main(String[] args) throws Exception {
+    Device.useApk(apk().toString());
+    switch (args[0]) {
+      case "session": session(); break;
+      case "legacy": legacy(); break;
+      case "chinese": chinese(); break;
+      default: throw new IllegalArgumentException(args[0]);
+    }
+    Check.that(count(log, "Assert failed") == 0, "no engine assertion: " + matching(log, "Assert failed"));
+    Check.that(count(log, "no such file") == 0, "every file found in the APK: " + matching(log, "no such file"));
+    Check.finish();
+  }
+
+  static void session() throws Exception {
+    launch(2400, 1080);
+
+    // Start-up reached the platform through Java only.
+    Check.that(log.contains("D/GloopJni: Java_com_gloop_hoops_GloopActivity_initJNIBridge()"), "bridge line in the log");
+    Check.that(log.contains("D/Gloop: longerLen 2400.000000"), "engine line with its tag in the log: " + head(log));
+    Check.that(log.contains("D/GloopHost: full-screen ad: gamestart"), "gamestart ad");
+    Check.that(assets.contains("imagehd/game/images.plist") && assets.contains("FrLt DFGirl.ttf"),
+        "atlas and font read from the APK: " + head(assets));
+    Check.equal("imagehd/game/images.plist", onGl(() -> GameProbe.fullPath("game/images.plist")),
+        "names resolve to the APK's assets, not to files");
+    Check.equal(false, onGl(GameProbe::recordingAudio), "the recording audio backend is replaced");
+    Check.equal("GloopMenu", onGl(GameProbe::screen), "first screen");
+    waitFor("the menu music starts", () -> sound.contains("MediaPlayer.start"));
+    Check.that(inOrder(sound, "MediaPlayer.setDataSource sound/opening.mp3", "MediaPlayer.prepare",
+        "MediaPlayer.setLooping true", "MediaPlayer.setVolume 0.5,0.5", "MediaPlayer.start"), "menu music: " + sound);
+    pauseAndResume("MediaPlayer.pause", "MediaPlayer.start");
+
+    // A touch on the timed-mode button: its click, then the item screen.
+    tap(TIMED);
+    waitFor("the item screen", () -> onGl(GameProbe::screen).equals("GloopItem"));
+    waitFor("the click sounds", () -> sound.contains("SoundPool.play sound/click.mp3 volume=0.5,0.5"));
+    Check.that(inOrder(sound, "SoundPool.load sound/click.mp3", "SoundPool.play sound/click.mp3 volume=0.5,0.5"),
+        "click loaded before it plays: " + sound);
+    // The item screen stopped the music; the effects pause and resume with the activity.
+    pauseAndResume("SoundPool.autoPause", "SoundPool.autoResume");
+
+    // A rotation: the same surface at the other orientation re-lays the show-all letterbox.
+    gl.surfaceChanged(1080, 2400);
+    gl.frames(2, 16);
+    float[] view = onGl(GameProbe::view);
+    Check.equal("[1080.0, 2400.0, 0.0, 862.5, 1080.0, 675.0]", Arrays.toString(view), "frame and viewport after the rotation");
+    gl.surfaceChanged(2400, 1080);
+    gl.frames(2, 16);
+    Check.equal("[2400.0, 1080.0, 336.0, 0.0, 1728.0, 1080.0]", Arrays.toString(onGl(GameProbe::view)), "and back");
+
+    backByCallback();
+    ranking();
+    signInFlags();
+    wholeGame();
+  }
+
+  /** The activity pauses and resumes; {@code paused} and {@code resumed} reach the sound stand-ins. */
+  static void pauseAndResume(String paused, String resumed) throws Exception {
+    collect();
+    int pausedBefore = count(sound, paused);
+    int resumedBefore = count(sound, resumed);
+    activity.performPause();
+    gl.sync();
+    collect();
+    Check.that(log.contains("D/Gloop: Exiting Application"), "background handler ran");
+    Check.that(Files.exists(filesDir().resolve("user.json")), "the profile was written into the files directory");
+    waitForWorker(paused, () -> count(sound, paused) == pausedBefore + 1);
+    activity.performResume();
+    gl.frames(2, 16);
+    waitFor(resumed, () -> log.contains("D/Gloop: Entering Application") && count(sound, resumed) == resumedBefore + 1);
+  }
+
+  static void backByCallback() throws Exception {
+    Check.equal(1, activity.backDispatcher().registered(), "one back callback on Android 14");
+    Check.that(activity.backDispatcher().back(), "the callback took the back gesture");
+    waitFor("the quit confirmation", () -> count(log, "full-screen ad: gameexit") == 1);
+    // The key event of the same press (a host that did not opt in) must not count twice.
+    Check.equal(false, view().onKeyDown(KeyEvent.KEYCODE_BACK, new KeyEvent(KeyEvent.ACTION_DOWN, KeyEvent.KEYCODE_BACK)),
+        "the back key event is left to the system");
+    gl.frames(5, 16);
+    collect();
+    Check.equal(1, count(log, "full-screen ad: gameexit"), "one back press, one quit confirmation");
+    tap(QUIT_NO);
+    gl.frames(40, 16);
+  }
+
+  static void ranking() throws Exception {
+    List<String> forms = new ArrayList<>();
+    HttpServer server = HttpServer.create(new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 0);
+    server.createContext("/postranking", exchange -> {
+      try (InputStream in = exchange.getRequestBody()) {
+        synchronized (forms) {
+          // HttpURLConnection names itself (on a device: "Dalvik/..."); libcurl would not say "Java".
+          String agent = String.valueOf(exchange.getRequestHeaders().getFirst("User-Agent"));
+          forms.add(exchange.getRequestMethod() + " " + new String(in.readAllBytes(), StandardCharsets.UTF_8)
+              + (agent.startsWith("Java/") ? "" : " (agent " + agent + ")"));
+        }
+      }
+      byte[] reply = "{\"status\":\"success\",\"type\":2,\"rank\":17}".getBytes(StandardCharsets.UTF_8);
+      exchange.sendResponseHeaders(200, reply.length);
+      try (OutputStream out = exchange.getResponseBody()) {
+        out.write(reply);
+      }
+    });
+    server.start();
+    try {
+      String url = "http://127.0.0.1:" + server.getAddress().getPort() + "/postranking";
+      onGl(() -> {
+        GameProbe.postScore(1, 250, url);
+        return null;
+      });
+      waitFor("the rank is stored", () -> onGl(() -> GameProbe.rank(2)) == 17);
+      synchronized (forms) {
+        Check.equal(1, forms.size(), "one post: " + forms);
+        Check.that(!forms.isEmpty() && forms.get(0).startsWith("POST did=a1b2c3d4e5f60718%2C1%2C2&")
+            && forms.get(0).endsWith("score=250"), "the form: " + forms);
+      }
+      Check.that(Files.readString(filesDir().resolve("user.json")).contains("\"mode2_rank\" : 17"), "rank in user.json");
+    } finally {
+      server.stop(0);
+    }
+  }
+
+  static void signInFlags() throws Exception {
+    activity.recordRefuseGoogle(true);
+    activity.recordLoginGoogle(false);
+    gl.sync();
+    Check.that(Files.readString(filesDir().resolve("user.json")).contains("\"isRefuseGoogle\" : true"),
+        "the flag reached the profile on the game thread");
+    AtomicReference<String> flags = new AtomicReference<>("none");
+    activity.readSignInFlags((refused, login) -> flags.set(refused + "," + login + " on " + Thread.currentThread().getName()));
+    gl.sync();
+    Check.equal("none", flags.get(), "the answer waits for the UI thread");
+    activity.runUiQueue();
+    Check.equal("true,false on main", flags.get(), "the flags, answered on the UI thread");
+  }
+
+  /** A survival game from the menu to the result summary, then the audio bookkeeping. */
+  static void wholeGame() throws Exception {
+    tap(ITEM_BACK);
+    waitFor("the menu", () -> onGl(GameProbe::screen).equals("GloopMenu"));
+    tap(SURVIVAL);
+    waitFor("the survival item screen", () -> onGl(GameProbe::screen).equals("GloopItem"));
+    tap(ITEM_START);
+    waitFor("the game", () -> onGl(GameProbe::screen).equals("GloopScene"));
+    gl.frames(40, 50);
+    // Throw at the edges until three misses end it (a lucky net only prolongs the game).
+    for (int throwNo = 0; throwNo < 60 && count(log, "D/GloopHost: leaderboard 1 ") == 0; throwNo++) {
+      float[] at = {throwNo % 2 == 0 ? 30 : 482, 100};
+      tap(at);
+      gl.frames(25, 50);
+      collect();
+    }
+    Check.equal(1, count(log, "D/GloopHost: leaderboard 1 "), "the game ended with its result summary");
+
+    int plays = count(sound, "SoundPool.play ");
+    Check.that(plays > 10, "a game's worth of effects played: " + plays);
+    Map<String, Integer> kept = audioBookkeeping();
+    System.out.println("whole game: " + plays + " effects played, " + count(sound, "MediaPlayer.start")
+        + " music starts; StageAudio keeps " + kept);
+    Check.that(kept.get("streams") <= 32 && kept.get("waiting") <= 32 && kept.get("sounds") <= 9,
+        "audio memory bounded after " + plays + " effects: " + kept);
+    Check.equal(false, onGl(GameProbe::recordingAudio), "no call log on this build");
+
+    // Far more effects than a game plays: the bookkeeping stays at its bound.
+    // (Loaded first: plays asked for before the sound finished loading wait only up to the bound.)
+    String net = "SoundPool.play sound/ball_net.mp3";
+    int first = count(sound, net);
+    onGl(() -> GameProbe.playEffect("sound/ball_net.mp3"));
+    waitForWorker("the effect loads", () -> count(sound, net) == first + 1);
+    for (int i = 0; i < 500; i++) onGl(() -> GameProbe.playEffect("sound/ball_net.mp3"));
+    waitForWorker("500 more effects", () -> count(sound, net) == first + 501);
+    Map<String, Integer> after = audioBookkeeping();
+    Check.equal(32, after.get("streams"), "only the newest effects are remembered: " + after);
+    Check.that(after.get("sounds") <= 9, "one sound per file: " + after);
+  }
+
+  static void legacy() throws Exception {
+    Check.equal(0, activity == null ? 0 : -1, "fresh process");
+    launch(1280, 720);
+    Check.equal(0, activity.backDispatcher().registered(), "no back callback before Android 13");
+    Check.equal(true, view().onKeyDown(KeyEvent.KEYCODE_BACK, new KeyEvent(KeyEvent.ACTION_DOWN, KeyEvent.KEYCODE_BACK)),
+        "the back key event is taken");
+    waitFor("the quit confirmation", () -> count(log, "full-screen ad: gameexit") == 1);
+  }
+
+  static void chinese() throws Exception {
+    launch(1280, 720);
+    Check.equal("zh_CN", GloopActivity.getLanguage(), "the host's locale");
+    Check.that(log.contains("D/Gloop: android lang zh_CN"), "the game asked the host: " + head(log));
+    String caption = onGl(() -> GameProbe.text("menu.time.text"));
+    Check.that(caption.codePoints().anyMatch(c -> Character.UnicodeScript.of(c) == Character.UnicodeScript.HAN),
+        "a Chinese caption from lang_zh.json: " + caption);
+    Check.equal(false, caption.equals(onGl(() -> GameProbe.text("menu.survival.text"))), "two different texts");
+  }
+
+  // ---- the device -------------------------------------------------------------------------------
+
+  static void launch(int width, int height) throws Exception {
+    activity = new GloopActivity();
+    activity.performCreate();
+    activity.performResume();
+    gl = Device.gl();
+    gl.surfaceCreated(width, height);
+    gl.frames(3, 16);
+    collect();
+  }
+
+  static View view() {
+    return activity.contentView();
+  }
+
+  static void tap(float[] design) {
+    float[] p = onGl(() -> GameProbe.designToPixels(design[0], design[1]));
+    view().onTouchEvent(MotionEvent.obtain(0, 0, MotionEvent.ACTION_DOWN, p[0], p[1], 0));
+    gl.frames(1, 16);
+    view().onTouchEvent(MotionEvent.obtain(0, 0, MotionEvent.ACTION_UP, p[0], p[1], 0));
+    gl.frames(1, 16);
+  }
+
+  static <T> T onGl(Supplier<T> work) {
+    AtomicReference<T> result = new AtomicReference<>();
+    gl.queue(() -> result.set(work.get()));
+    gl.sync();
+    return result.get();
+  }
+
+  static void collect() {
+    log.addAll(Device.takeLog());
+    sound.addAll(Device.takeSound());
+    assets.addAll(Device.takeAssetsRead());
+  }
+
+  /** Draws frames until {@code condition} holds (at most about 10 s). */
+  static void waitFor(String what, BooleanSupplier condition) throws InterruptedException {
+    for (int i = 0; i < 500; i++) {
+      collect();
+      if (condition.getAsBoolean()) return;
+      gl.frames(1, 20);
+    }
+    Check.that(false, "timed out waiting for " + what + "; log " + tail(log) + "; sound " + tail(sound));
+  }
+
+  /** Waits without drawing (the view is paused) for the audio worker. */
+  static void waitForWorker(String what, BooleanSupplier condition) throws InterruptedException {
+    for (int i = 0; i < 500; i++) {
+      collect();
+      if (condition.getAsBoolean()) return;
+      Thread.sleep(20);
+    }
+    Check.that(false, "timed out waiting for " + what + "; sound " + tail(sound));
+  }
+
+  /** The sizes of StageAudio's maps, read on its worker. */
+  static Map<String, Integer> audioBookkeeping() throws Exception {
+    Class<?> audio = Class.forName("com.gloop.stage.StageAudio");
+    ExecutorService worker = (ExecutorService) field(audio, "worker");
+    return worker.submit(() -> Map.of(
+        "streams", ((Map<?, ?>) field(audio, "streams")).size(),
+        "waiting", ((Map<?, ?>) field(audio, "waiting")).size(),
+        "sounds", ((Map<?, ?>) field(audio, "sounds")).size())).get();
+  }
+
+  static Object field(Class<?> cls, String name) throws ReflectiveOperationException {
+    Field f = cls.getDeclaredField(name);
+    f.setAccessible(true);
+    return f.get(null);
+  }
+
+  static Path filesDir() {
+    return Path.of(System.getProperty("stub.files"));
+  }
+
+  /** The build's resources as an APK lays them out: assets/..., sounds stored, the rest deflated. */
+  static Path apk() throws IOException {
+    Path apk = Path.of(System.getProperty("stub.apk"));
+    if (Files.exists(apk)) return apk;
+    Path resources = Path.of(System.getProperty("stub.resources"));
+    Path partial = Path.of(apk + ".part");
+    try (ZipOutputStream zip = new ZipOutputStream(Files.newOutputStream(partial));
+         Stream<Path> files = Files.walk(resources)) {
+      for (Path file : (Iterable<Path>) files.filter(Files::isRegularFile).sorted()::iterator) {
+        byte[] bytes = Files.readAllBytes(file);
+        ZipEntry entry = new ZipEntry("assets/" + resources.relativize(file).toString().replace(File.separatorChar, '/'));
+        if (file.toString().endsWith(".mp3")) {
+          CRC32 crc = new CRC32();
+          crc.update(bytes);
+          entry.setMethod(ZipEntry.STORED);
+          entry.setSize(bytes.length);
+          entry.setCrc(crc.getValue());
+        }
+        zip.putNextEntry(entry);
+        zip.write(bytes);
+        zip.closeEntry();
+      }
+    }
+    Files.move(partial, apk);
+    return apk;
+  }
+
+  // ---- lists ------------------------------------------------------------------------------------
+
+  static int count(List<String> lines, String needle) {
+    return (int) lines.stream().filter(l -> l.contains(needle)).count();
+  }
+
+  static List<String> matching(List<String> lines, String needle) {
+    return lines.stream().filter(l -> l.contains(needle)).toList();
+  }
+
+  /** True when {@code steps} appear in {@code lines} in this order (others may lie between). */
+  static boolean inOrder(List<String> lines, String... steps) {
+    int next = 0;
+    for (String line : lines) {
+      if (next < steps.length && line.equals(steps[next])) next++;
+    }
+    return next == steps.length;
+  }
+
+  static List<String> head(List<String> lines) {
+    return lines.subList(0, Math.min(lines.size(), 40));
+  }
+
+  static List<String> tail(List<String> lines) {
+    return lines.subList(Math.max(0, lines.size() - 30), lines.size());
+  }
+
+  private AndroidSessionTest() {}
+}

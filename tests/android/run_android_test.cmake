@@ -1,0 +1,48 @@
+# Compiles the stand-ins, the engine's Java runtime, the sample activity and the test with
+# javac -Xlint:all -Werror, then runs each phase in a fresh JVM (-Xcheck:jni) with a fresh files
+# directory. The test's classes are reachable only through IsolatedLauncher's own class loader,
+# as an app's are on Android.
+# Inputs: JAVAC, JAVA, SOURCE_DIRS (folders searched for .java), EXTRA_SOURCES, LAUNCHER, WORK
+# (scratch folder), RESOURCES (the build's Resources folder), LIBRARY_PATH.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/app" "${WORK}/launcher")
+set(sources ${EXTRA_SOURCES})
+foreach(dir ${SOURCE_DIRS})
+  file(GLOB_RECURSE found "${dir}/*.java")
+  list(APPEND sources ${found})
+endforeach()
+foreach(part app launcher)
+  if(part STREQUAL "app")
+    set(part_sources ${sources})
+  else()
+    set(part_sources "${LAUNCHER}")
+  endif()
+  execute_process(COMMAND "${JAVAC}" -encoding UTF-8 -Xlint:all -Werror -d "${WORK}/${part}" ${part_sources}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "javac failed (${rc}):\n${out}${err}")
+  endif()
+endforeach()
+
+# Phase name, then the JVM options that make its device.
+set(phases
+  "session|-Dstub.sdk=34"
+  "legacy|-Dstub.sdk=30"
+  "chinese|-Dstub.sdk=34|-Duser.language=zh|-Duser.country=CN")
+foreach(entry ${phases})
+  string(REPLACE "|" ";" options "${entry}")
+  list(POP_FRONT options phase)
+  set(files "${WORK}/${phase}/files")
+  file(MAKE_DIRECTORY "${files}")
+  execute_process(COMMAND "${JAVA}" -Xcheck:jni ${options} "-Djava.library.path=${LIBRARY_PATH}"
+      "-Dstub.files=${files}" "-Dstub.apk=${WORK}/app.apk" "-Dstub.resources=${RESOURCES}"
+      -cp "${WORK}/launcher" IsolatedLauncher "${WORK}/app" gloopjvm.AndroidSessionTest ${phase}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  message("== ${phase}\n${out}${err}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${phase} failed (${rc})")
+  endif()
+  if("${out}${err}" MATCHES "WARNING in native method|FATAL ERROR")
+    message(FATAL_ERROR "${phase}: the VM reported JNI misuse")
+  endif()
+endforeach()
