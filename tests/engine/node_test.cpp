@@ -33,13 +33,14 @@ TEST_F(NodeTest, ChildrenAreOrderedByZThenByArrival) {
 }
 
 TEST_F(NodeTest, ReorderedChildCountsAsTheNewestArrivalOfItsZ) {
-  Node* parent = Node::create();
+  const RefPtr<Node> parent = Node::create();
   for (int i = 1; i <= 4; ++i) parent->addChild(tagged(i), i <= 2 ? 0 : 7);
+  tick();  // the pool lets go: each child lives by its parent's reference alone, through the move too
   Node* first = parent->getChildByTag(1);
   parent->reorderChild(first, 7);  // joins the z-7 group at its end
-  EXPECT_EQ(tags(parent), (std::vector<int>{2, 3, 4, 1}));
+  EXPECT_EQ(tags(parent.get()), (std::vector<int>{2, 3, 4, 1}));
   parent->getChildByTag(3)->setZOrder(7);  // same z again: still moves behind the others of z 7
-  EXPECT_EQ(tags(parent), (std::vector<int>{2, 4, 1, 3}));
+  EXPECT_EQ(tags(parent.get()), (std::vector<int>{2, 4, 1, 3}));
   EXPECT_EQ(parent->getChildByTag(3)->getZOrder(), 7);
 }
 

@@ -181,7 +181,7 @@ class MenuBallPauseTest : public GameTest, public ::testing::WithParamInterface<
 TEST_P(MenuBallPauseTest, NextJumpStartsAfterTheDrawnRest) {
   stage::setRandomSource([v = GetParam().draw] { return v; });
   runScene(GloopMenu::scene());
-  const std::vector<stage::Node*>& children = runningLayer()->getChildren();
+  const stage::NodeList children = runningLayer()->getChildren();
   MenuBall* ball = nullptr;
   for (stage::Node* child : children) {
     if ((ball = dynamic_cast<MenuBall*>(child)) != nullptr) break;

@@ -1,8 +1,10 @@
 /// The scene-graph node: transform, children, lifecycle, actions and scheduled callbacks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,81 @@
 namespace stage {
 
 class Action;
+class Node;
 class Renderer;
+
+/// A node's children in drawing order, as plain pointers: a view of the list through which the
+/// node holds them, valid until its children change.
+class NodeList {
+ public:
+  /// Walks the children, yielding `Node*` (random access).
+  class Iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Node*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = Node* const*;
+    using reference = Node*;
+
+    Iterator() = default;
+    explicit Iterator(const RefPtr<Node>* at) : at_(at) {}
+    Node* operator*() const { return at_->get(); }
+    Node* operator[](difference_type n) const { return at_[n].get(); }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) { return Iterator(at_++); }
+    Iterator& operator--() {
+      --at_;
+      return *this;
+    }
+    Iterator operator--(int) { return Iterator(at_--); }
+    Iterator& operator+=(difference_type n) {
+      at_ += n;
+      return *this;
+    }
+    Iterator& operator-=(difference_type n) {
+      at_ -= n;
+      return *this;
+    }
+    friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
+    friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
+    friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(Iterator a, Iterator b) { return a.at_ - b.at_; }
+    friend bool operator==(Iterator a, Iterator b) { return a.at_ == b.at_; }
+    friend bool operator!=(Iterator a, Iterator b) { return a.at_ != b.at_; }
+    friend bool operator<(Iterator a, Iterator b) { return a.at_ < b.at_; }
+    friend bool operator>(Iterator a, Iterator b) { return a.at_ > b.at_; }
+    friend bool operator<=(Iterator a, Iterator b) { return a.at_ <= b.at_; }
+    friend bool operator>=(Iterator a, Iterator b) { return a.at_ >= b.at_; }
+
+   private:
+    const RefPtr<Node>* at_ = nullptr;
+  };
+
+  /// A view of `nodes`.
+  explicit NodeList(const std::vector<RefPtr<Node>>& nodes) : nodes_(&nodes) {}
+  /// The first child.
+  Iterator begin() const { return Iterator(nodes_->data()); }
+  /// Past the last child.
+  Iterator end() const { return Iterator(nodes_->data() + nodes_->size()); }
+  /// Number of children.
+  std::size_t size() const { return nodes_->size(); }
+  /// True without children.
+  bool empty() const { return nodes_->empty(); }
+  /// Child `i` (which must exist).
+  Node* operator[](std::size_t i) const { return (*nodes_)[i].get(); }
+  /// Child `i`, bounds-checked like `std::vector::at`.
+  Node* at(std::size_t i) const { return nodes_->at(i).get(); }
+  /// The first child (there must be one).
+  Node* front() const { return nodes_->front().get(); }
+  /// The last child (there must be one).
+  Node* back() const { return nodes_->back().get(); }
+
+ private:
+  const std::vector<RefPtr<Node>>* nodes_;
+};
 
 /// Tag of a node or action that has none.
 constexpr int kInvalidTag = -1;
@@ -102,7 +178,7 @@ class Node : public Ref {
   /// Parent node, or null.
   Node* getParent() const { return parent_; }
   /// Children in drawing order: z ascending, then order of arrival.
-  const std::vector<Node*>& getChildren() const { return children_; }
+  NodeList getChildren() const { return NodeList(children_); }
   /// Number of children.
   std::size_t getChildrenCount() const { return children_.size(); }
   /// Adds `child` with its current z-order and tag.
@@ -228,10 +304,7 @@ class Node : public Ref {
   mutable AffineTransform transform_;  // node-to-parent, rebuilt when a transform field changes
   mutable bool transformDirty_ = true;
   Node* parent_ = nullptr;
-  // Each child holds one reference of its parent's (taken in addChild, given back when it is
-  // detached or the parent dies). Raw pointers, so that `getChildren` is the list itself for the
-  // callers that walk it every frame.
-  std::vector<Node*> children_;
+  std::vector<RefPtr<Node>> children_;
 };
 
 }  // namespace stage

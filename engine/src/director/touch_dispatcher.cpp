@@ -12,7 +12,7 @@ namespace stage {
 void collectLayersFrontToBack(Node* root, std::vector<RefPtr<Layer>>& out) {
   // Drawing order is: children of negative z, the node, the other children. Front to back is
   // the reverse of that.
-  const std::vector<Node*>& children = root->getChildren();
+  const NodeList children = root->getChildren();
   std::size_t firstFront = 0;
   while (firstFront < children.size() && children[firstFront]->getZOrder() < 0) ++firstFront;
   for (std::size_t i = children.size(); i > firstFront; --i) collectLayersFrontToBack(children[i - 1], out);
@@ -52,7 +52,7 @@ void TouchDispatcher::collectFrontToBack(Scene* scene, Scratch& scratch) const {
     slots.push_back(ownSlot(layer));
     const Node* node = layer;
     for (const Node* parent = node->getParent(); parent; node = parent, parent = parent->getParent()) {
-      const std::vector<Node*>& siblings = parent->getChildren();
+      const NodeList siblings = parent->getChildren();
       const int index = static_cast<int>(std::find(siblings.begin(), siblings.end(), node) - siblings.begin());
       slots.push_back(node->getZOrder() < 0 ? index : index + 1);
     }

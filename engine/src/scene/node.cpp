@@ -24,10 +24,8 @@ Node::~Node() {
   // scheduler and the action manager hold for it must go, without touching the dying object.
   actions().forgetTarget(this);
   scheduler().unscheduleAllForTarget(this);
-  for (Node* child : children_) {
-    child->parent_ = nullptr;
-    child->release();
-  }
+  const std::vector<RefPtr<Node>> children = std::move(children_);
+  for (const RefPtr<Node>& child : children) child->parent_ = nullptr;
 }
 
 void Node::setPosition(Vec2 position) {
@@ -107,7 +105,6 @@ void Node::addChild(Node* child, int z, int tag) {
     STAGE_ASSERT(false, "addChild of a node that already has a parent");
     return;
   }
-  child->retain();
   child->tag_ = tag;
   child->parent_ = this;
   insertChild(child, z);
@@ -119,13 +116,13 @@ void Node::insertChild(Node* child, int z) {
   // Newest arrival: after every sibling of the same or lower z, which keeps equal z in order
   // of arrival.
   auto at = std::upper_bound(children_.begin(), children_.end(), z,
-                             [](int zz, const Node* n) { return zz < n->zOrder_; });
-  children_.insert(at, child);
+                             [](int zz, const RefPtr<Node>& n) { return zz < n->zOrder_; });
+  children_.insert(at, RefPtr<Node>(child));
 }
 
 Node* Node::getChildByTag(int tag) const {
-  for (Node* child : children_) {
-    if (child->tag_ == tag) return child;
+  for (const RefPtr<Node>& child : children_) {
+    if (child->tag_ == tag) return child.get();
   }
   return nullptr;
 }
@@ -142,9 +139,8 @@ void Node::detachChild(Node* child, bool cleanup) {
   if (cleanup) child->cleanup();
   auto it = std::find(children_.begin(), children_.end(), child);
   if (it != children_.end()) {
-    children_.erase(it);
     child->parent_ = nullptr;
-    child->release();  // the parent's reference
+    children_.erase(it);
   }
 }
 
@@ -163,7 +159,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
   // Exit handlers may add or remove children: take them one at a time from the end.
-  while (!children_.empty()) removeChild(children_.back(), cleanup);
+  while (!children_.empty()) removeChild(children_.back().get(), cleanup);
 }
 
 void Node::reorderChild(Node* child, int z) {
@@ -172,6 +168,7 @@ void Node::reorderChild(Node* child, int z) {
     STAGE_ASSERT(false, "reorderChild of a node that is not a child");
     return;
   }
+  const RefPtr<Node> keep(child);  // the list's reference goes with the erase
   children_.erase(it);
   insertChild(child, z);
 }
@@ -187,7 +184,7 @@ void Node::onEnter() {
   running_ = true;
   resumeSchedulerAndActions();
   // Enter handlers may add or remove siblings: walk a retained copy, skip the ones that left.
-  std::vector<RefPtr<Node>> snapshot(children_.begin(), children_.end());
+  const std::vector<RefPtr<Node>> snapshot = children_;
   for (const RefPtr<Node>& child : snapshot) {
     if (child->parent_ == this && !child->running_) child->onEnter();
   }
@@ -196,7 +193,7 @@ void Node::onEnter() {
 void Node::onExit() {
   running_ = false;
   pauseSchedulerAndActions();
-  std::vector<RefPtr<Node>> snapshot(children_.begin(), children_.end());
+  const std::vector<RefPtr<Node>> snapshot = children_;
   for (const RefPtr<Node>& child : snapshot) {
     if (child->parent_ == this && child->running_) child->onExit();
   }
