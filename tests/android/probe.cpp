@@ -16,6 +16,8 @@
 #include "stage/audio.h"
 #include "stage/director.h"
 #include "stage/file_utils.h"
+#include "stage/http_client.h"
+#include "stage/log.h"
 #include "stage/jni_support.h"
 #include "stage/node.h"
 #include "stage/scene.h"
@@ -90,6 +92,14 @@ JNIEXPORT jint JNICALL Java_gloopjvm_GameProbe_playEffect(JNIEnv* env, jclass, j
 
 JNIEXPORT jstring JNICALL Java_gloopjvm_GameProbe_fullPath(JNIEnv* env, jclass, jstring name) {
   return JniSupport::utf8ToJstring(env, stage::FileUtils::getInstance()->fullPathForFilename(JniSupport::jstringToUtf8(env, name)));
+}
+
+JNIEXPORT void JNICALL Java_gloopjvm_GameProbe_setTotalTimeout(JNIEnv*, jclass, jdouble seconds) {
+  stage::HttpClient::getInstance()->setTimeoutForRead(seconds);
+}
+
+JNIEXPORT void JNICALL Java_gloopjvm_GameProbe_reportAssertion(JNIEnv* env, jclass, jstring message) {
+  stage::assertFailed("probe.cpp", "reportAssertion", 1, JniSupport::jstringToUtf8(env, message));
 }
 
 }  // extern "C"

@@ -22,6 +22,7 @@ import java.util.Arrays;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
 import java.util.concurrent.atomic.AtomicReference;
 import java.util.function.BooleanSupplier;
 import java.util.function.Supplier;
@@ -81,6 +82,14 @@ public final class AndroidSessionTest {
         "names resolve to the APK's assets, not to files");
     Check.equal(false, onGl(GameProbe::recordingAudio), "the recording audio backend is replaced");
     Check.equal("GloopMenu", onGl(GameProbe::screen), "first screen");
+    onGl(() -> {
+      GameProbe.reportAssertion("a report for the Android log");
+      return null;
+    });
+    collect();
+    Check.that(log.contains("E/Gloop: Assert failed: a report for the Android log (probe.cpp, function reportAssertion, line 1)"),
+        "an assertion report at error priority: " + matching(log, "E/"));
+    log.removeIf(l -> l.contains("a report for the Android log"));
     waitFor("the menu music starts", () -> sound.contains("MediaPlayer.start"));
     Check.that(inOrder(sound, "MediaPlayer.setDataSource sound/opening.mp3", "MediaPlayer.prepare",
         "MediaPlayer.setLooping true", "MediaPlayer.setVolume 0.5,0.5", "MediaPlayer.start"), "menu music: " + sound);
@@ -140,9 +149,13 @@ public final class AndroidSessionTest {
     gl.frames(40, 16);
   }
 
+  /** A ranking post through the Java transport, then the client's reply cap and time limit on that path. */
   static void ranking() throws Exception {
     List<String> forms = new ArrayList<>();
+    String reply = "{\"status\":\"success\",\"type\":2,\"rank\":17}";
+    final int cap = 1 << 20;
     HttpServer server = HttpServer.create(new InetSocketAddress(InetAddress.getLoopbackAddress(), 0), 0);
+    server.setExecutor(Executors.newCachedThreadPool());
     server.createContext("/postranking", exchange -> {
       try (InputStream in = exchange.getRequestBody()) {
         synchronized (forms) {
@@ -152,29 +165,81 @@ public final class AndroidSessionTest {
               + (agent.startsWith("Java/") ? "" : " (agent " + agent + ")"));
         }
       }
-      byte[] reply = "{\"status\":\"success\",\"type\":2,\"rank\":17}".getBytes(StandardCharsets.UTF_8);
-      exchange.sendResponseHeaders(200, reply.length);
+      String query = String.valueOf(exchange.getRequestURI().getQuery());
+      // ?pad=N: the reply padded with spaces to N bytes; ?chunked: without a length; ?silent: no answer.
+      if (query.startsWith("silent")) {
+        try {
+          Thread.sleep(8000);
+        } catch (InterruptedException e) {
+          Thread.currentThread().interrupt();
+        }
+        exchange.close();
+        return;
+      }
+      byte[] body = reply.getBytes(StandardCharsets.UTF_8);
+      for (String part : query.split("&")) {
+        if (part.startsWith("pad=")) {
+          byte[] padded = new byte[Integer.parseInt(part.substring(4))];
+          Arrays.fill(padded, (byte) ' ');
+          System.arraycopy(body, 0, padded, 0, body.length);
+          body = padded;
+        }
+      }
+      exchange.sendResponseHeaders(200, query.contains("chunked") ? 0 : body.length);
       try (OutputStream out = exchange.getResponseBody()) {
-        out.write(reply);
+        out.write(body);
       }
     });
     server.start();
     try {
       String url = "http://127.0.0.1:" + server.getAddress().getPort() + "/postranking";
-      onGl(() -> {
-        GameProbe.postScore(1, 250, url);
-        return null;
-      });
+      post(url);
       waitFor("the rank is stored", () -> onGl(() -> GameProbe.rank(2)) == 17);
       synchronized (forms) {
         Check.equal(1, forms.size(), "one post: " + forms);
         Check.that(!forms.isEmpty() && forms.get(0).startsWith("POST did=a1b2c3d4e5f60718%2C1%2C2&")
-            && forms.get(0).endsWith("score=250"), "the form: " + forms);
+            && forms.get(0).endsWith("score=250"), "the form, sent by HttpURLConnection: " + forms);
       }
       Check.that(Files.readString(filesDir().resolve("user.json")).contains("\"mode2_rank\" : 17"), "rank in user.json");
+
+      // The desktop client's 1 MiB cap holds on this path, with and without a length.
+      String[][] cases = {
+          {"?pad=" + cap, "exactly the cap"}, {"?pad=" + cap + "&chunked", "exactly the cap, chunked"},
+          {"?pad=" + (cap + 1), "one byte over"}, {"?pad=" + (cap + 1) + "&chunked", "one byte over, chunked"}};
+      for (String[] c : cases) {
+        collect();
+        int before = count(log, "POST SCORE completed");
+        int refusedBefore = count(log, "error buffer: reply larger than 1048576 bytes");
+        post(url + c[0]);
+        waitFor(c[1], () -> count(log, "POST SCORE completed") == before + 1);
+        int refused = count(log, "error buffer: reply larger than 1048576 bytes") - refusedBefore;
+        Check.equal(c[1].startsWith("one byte over") ? 1 : 0, refused, c[1] + ": refused as too large");
+      }
+
+      // The whole exchange is held to the client's limit, not only each read.
+      onGl(() -> {
+        GameProbe.setTotalTimeout(1.0);
+        return null;
+      });
+      collect();
+      int before = count(log, "POST SCORE completed");
+      post(url + "?silent");
+      waitFor("the silent server", () -> count(log, "POST SCORE completed") == before + 1);
+      Check.that(log.contains("D/Gloop: error buffer: timed out after 1000 ms"), "the time limit: " + tail(log));
+      onGl(() -> {
+        GameProbe.setTotalTimeout(0);
+        return null;
+      });
     } finally {
       server.stop(0);
     }
+  }
+
+  static void post(String url) {
+    onGl(() -> {
+      GameProbe.postScore(1, 250, url);
+      return null;
+    });
   }
 
   static void signInFlags() throws Exception {

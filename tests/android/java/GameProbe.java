@@ -27,5 +27,10 @@ final class GameProbe {
   /** Where the engine's file lookup finds {@code name} ("" when nowhere). */
   static native String fullPath(String name);
 
+  /** The HTTP client's limit on a whole exchange (0: back to its default). */
+  static native void setTotalTimeout(double seconds);
+  /** Raises the engine's assertion hook with {@code message}. */
+  static native void reportAssertion(String message);
+
   private GameProbe() {}
 }

@@ -135,7 +135,9 @@ public final class StageHttp {
         } catch (IOException | RuntimeException e) {
             outcome.body = new byte[0];
             outcome.tooLarge = false;
-            outcome.error = timedOut[0] ? "timed out after " + totalMillis + " ms" : e.toString();
+            // The deadline's disconnect and a read timeout of the same length may race: both mean the limit.
+            boolean late = timedOut[0] || System.nanoTime() - deadline >= 0;
+            outcome.error = late ? "timed out after " + totalMillis + " ms" : e.toString();
             return outcome;
         }
     }
