@@ -71,7 +71,7 @@ std::string GloopCommon::now(const char* format) {
 }
 
 std::string GloopCommon::getFileByLang(const char* name) {
-  const std::string plain(name);
+  std::string plain(name);
   if (plain.find('.') == std::string::npos) return plain;
   const std::string composed = GloopLanguage::composeImageName(plain, GloopLanguage::decideLanguage());
   // An over-long composed name comes back empty; the plain name is then the only choice.

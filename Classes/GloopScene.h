@@ -14,11 +14,11 @@
 
 #include "GloopRankLayer.h"
 #include "stage/ref.h"
+#include "stage/sprite.h"  // complete: the held markers are released in the inline destructor
 
 namespace stage {
 class Event;
 class Scene;
-class Sprite;
 class SpriteBatchNode;
 class SpriteFrame;
 class Touch;

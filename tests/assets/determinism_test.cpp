@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <unistd.h>
 #include <map>
+
+#include "test_support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace assets_test;
@@ -20,12 +21,6 @@ std::map<std::string, std::vector<unsigned char>> tree(const fs::path& root) {
     return files;
 }
 
-fs::path freshDir(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("gloop-assets-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(dir);
-    return dir;
-}
-
 int runAssetgen(const fs::path& out, int jobs) {
     const std::string cmd = std::string("\"") + ASSETGEN_PATH + "\" --out \"" + out.string() + "\" --font \"" +
                             ASSETGEN_FONT + "\" --jobs " + std::to_string(jobs);
@@ -35,7 +30,8 @@ int runAssetgen(const fs::path& out, int jobs) {
 }  // namespace
 
 TEST(Determinism, TwoRunsWriteTheSameBytes) {
-    const fs::path a = freshDir("a"), b = freshDir("b");
+    const test_support::TempDir dirA("gloop-assets-a"), dirB("gloop-assets-b");
+    const fs::path a = dirA.path(), b = dirB.path();
     ASSERT_EQ(runAssetgen(a, 1), 0);
     ASSERT_EQ(runAssetgen(b, 4), 0);
     const auto ta = tree(a), tb = tree(b);
@@ -47,9 +43,6 @@ TEST(Determinism, TwoRunsWriteTheSameBytes) {
     }
     // What the build generated is what the generator writes now.
     for (const auto& [name, bytes] : ta) {
-        if (name.find('/') == std::string::npos) continue;  // the font is a plain copy
         EXPECT_TRUE(readBytes(resourceRoot() / name) == bytes) << name << " in the build is stale";
     }
-    fs::remove_all(a);
-    fs::remove_all(b);
 }

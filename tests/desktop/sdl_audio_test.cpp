@@ -15,6 +15,7 @@
 
 #include "stage/log.h"
 #include "stage/sdl_audio_backend.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -120,9 +121,6 @@ void writeOgg(const std::string& path, const std::vector<int16_t>& samples) {
 class SdlAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/sdl_audio_test_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
     output_ = dir_ + "/speaker.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
@@ -143,11 +141,6 @@ class SdlAudioTest : public ::testing::Test {
   void TearDown() override {
     backend_.reset();
     stage::setLogSink(previousSink_);
-    for (const char* f : {"/speaker.raw", "/click.wav", "/long.wav", "/blip.wav", "/music.mp3", "/tone.mp3", "/tone.ogg",
-                          "/broken.mp3"}) {
-      std::remove((dir_ + f).c_str());
-    }
-    rmdir(dir_.c_str());
   }
 
   stage::AudioFile file(const std::string& name) const { return {name, dir_ + "/" + name}; }
@@ -187,7 +180,8 @@ class SdlAudioTest : public ::testing::Test {
     return false;
   }
 
-  std::string dir_;
+  test_support::TempDir temp_{"sdl-audio-test"};
+  const std::string dir_ = temp_.path();
   std::string output_;
   size_t consumed_ = 0;  // bytes of the output already looked at
   std::vector<std::string> lines_;

@@ -20,6 +20,7 @@
 #include "dump_view.h"
 #include "runner_session.h"
 #include "test_support/loopback_http_server.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -49,12 +50,7 @@ constexpr int kLookEvery = 6;
 class EndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/gloop-e2e-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    base = made;
-    writable = base + "/writable/";
-    std::filesystem::create_directories(writable);
+    writable = base.makeDir("writable") + "/";
   }
 
   void TearDown() override {
@@ -67,8 +63,6 @@ class EndToEndTest : public ::testing::Test {
       }
       if (HasFailure()) std::cerr << "runner's log:\n" << tail(runner->errors(), 4000) << "\n";
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(base, ignored);
   }
 
   static std::string tail(const std::string& text, size_t n) { return text.size() <= n ? text : text.substr(text.size() - n); }
@@ -148,7 +142,7 @@ class EndToEndTest : public ::testing::Test {
   /// `aim` picks. Returns the dump in which the summary appeared.
   Json::Value playUntilSummary(const std::function<float(const Json::Value&)>& aim, int maxSeconds) {
     for (int frame = 0; frame < maxSeconds * 60; frame += kLookEvery) {
-      const Json::Value dump = look();
+      Json::Value dump = look();
       const Json::Value game = e2e::screen(dump);
       if (game["class"].asString() != "GloopScene") {
         ADD_FAILURE() << "the game left the stage: " << game["class"].asString();
@@ -177,7 +171,7 @@ class EndToEndTest : public ::testing::Test {
     return found;
   }
 
-  std::string base;
+  test_support::TempDir base{"gloop-e2e"};
   std::string writable;
   std::unique_ptr<RunnerSession> runner;
   std::vector<std::string> logs;

@@ -56,7 +56,7 @@ TEST_F(AutoreleasePoolTest, RetainedObjectSurvivesTheDrainAndDiesWithItsLastOwne
     EXPECT_EQ(probe->referenceCount(), 1);
     RefPtr<Probe> copy = owner;
     RefPtr<Probe> moved = std::move(copy);
-    EXPECT_FALSE(copy);
+    EXPECT_FALSE(copy);  // NOLINT(bugprone-use-after-move): the moved-from pointer is what is checked
     EXPECT_EQ(probe->referenceCount(), 2);
   }
   EXPECT_EQ(destroyed, 1);

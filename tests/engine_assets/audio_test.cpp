@@ -118,7 +118,7 @@ TEST_F(AudioTest, MusicStateFollowsPlayPauseResumeStop) {
 }
 
 TEST_F(AudioTest, ABackendGetsResolvedPathsAndTheVolumesAlreadySet) {
-  fixture::ScratchDir dir;
+  test_support::TempDir dir;
   dir.write("Res/sound/click.mp3", "ID3");
   stage::FileUtils::getInstance()->setResourceRoot(dir.at("Res"));
   audio->setEffectsVolume(0.5f);

@@ -81,7 +81,7 @@ class FileUtilsTest : public ::testing::Test {
     stage::resetEngine();
   }
 
-  fixture::ScratchDir dir;
+  test_support::TempDir dir;
   FileUtils* files = FileUtils::getInstance();
 };
 

@@ -2,36 +2,9 @@
 
 #include <png.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace fixture {
-
-ScratchDir::ScratchDir() {
-  char pattern[] = "/tmp/stage_assets_XXXXXX";
-  if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ScratchDir::write(const std::string& relative, const std::string& bytes) const {
-  std::string full = at(relative);
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-  std::ofstream(full, std::ios::binary) << bytes;
-  return full;
-}
-
-std::string ScratchDir::makeDir(const std::string& relative) const {
-  std::string full = at(relative);
-  std::filesystem::create_directories(full);
-  return full;
-}
 
 std::string encodePng(const Pixels& pixels) {
   png_image image{};

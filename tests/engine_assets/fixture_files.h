@@ -1,4 +1,4 @@
-// Small files written by the tests themselves: a scratch folder, text files, PNG pictures, and
+// Small files written by the tests themselves (into a test_support::TempDir): PNG pictures, and
 // a capture of the engine log.
 #pragma once
 
@@ -7,29 +7,9 @@
 #include <vector>
 
 #include "stage/log.h"
+#include "test_support/temp_dir.h"
 
 namespace fixture {
-
-// A fresh folder under /tmp, removed with everything in it when the object goes.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  // The folder's path, without a trailing "/".
-  const std::string& path() const { return path_; }
-  // path() + "/" + relative.
-  std::string at(const std::string& relative) const { return path_ + "/" + relative; }
-  // Writes `bytes` to `relative`, creating its folders; returns the full path.
-  std::string write(const std::string& relative, const std::string& bytes) const;
-  // Creates the folder `relative` (and its parents); returns the full path.
-  std::string makeDir(const std::string& relative) const;
-
- private:
-  std::string path_;
-};
 
 // RGBA8 pixels of a picture, top row first.
 struct Pixels {

@@ -90,7 +90,7 @@ TEST_F(FontTest, RasterisesCoverageBitmaps) {
 }
 
 TEST(FontLoading, MissingOrBadFontsGiveNullWithALogLine) {
-  fixture::ScratchDir dir;
+  test_support::TempDir dir;
   std::string notAFont = dir.write("fake.ttf", "definitely not a font");
   fixture::LogCapture log;
   EXPECT_EQ(Font::load(dir.at("absent.ttf"), 20), nullptr);
@@ -102,7 +102,7 @@ TEST(FontLoading, MissingOrBadFontsGiveNullWithALogLine) {
 }
 
 TEST(FontLoading, TheCacheSharesByFileAndSizeAndFindsFontsThroughFileUtils) {
-  fixture::ScratchDir dir;
+  test_support::TempDir dir;
   stage::FileUtils* files = stage::FileUtils::getInstance();
   files->reset();
   files->setResourceRoot("/usr/share/fonts/truetype");

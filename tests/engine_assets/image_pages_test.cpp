@@ -50,7 +50,7 @@ class ImagePagesTest : public ::testing::Test {
   }
   std::string full(const std::string& relative) const { return files->getResourceRoot() + relative; }
 
-  fixture::ScratchDir dir;
+  test_support::TempDir dir;
   stage::FileUtils* files = stage::FileUtils::getInstance();
   stage::TextureCache* textures = stage::TextureCache::getInstance();
 };

@@ -155,7 +155,7 @@ TEST(Image, ChunksThatClaimGigabytesAreRefusedWithoutAllocating) {
 }
 
 TEST(Image, LoadsThroughFileUtils) {
-  fixture::ScratchDir dir;
+  test_support::TempDir dir;
   dir.write("image/pic.png", fixture::encodePng(sample()));
   stage::FileUtils::getInstance()->reset();
   stage::FileUtils::getInstance()->setResourceRoot(dir.path());
@@ -181,7 +181,7 @@ class TextureCacheTest : public ::testing::Test {
   }
   void TearDown() override { stage::resetEngine(); }
 
-  fixture::ScratchDir dir;
+  test_support::TempDir dir;
   stage::FileUtils* files = stage::FileUtils::getInstance();
   stage::TextureCache* cache = stage::TextureCache::getInstance();
 };

@@ -75,7 +75,7 @@ class SpriteFrameCacheTest : public ::testing::Test {
   }
   void TearDown() override { stage::resetEngine(); }
 
-  fixture::ScratchDir dir;
+  test_support::TempDir dir;
   std::string atlasPng;
   stage::FileUtils* files = stage::FileUtils::getInstance();
   stage::TextureCache* textures = stage::TextureCache::getInstance();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "stage/autorelease_pool.h"
 #include "stage/curl_transport.h"
 #include "stage/director.h"
 #include "stage/http_client.h"
@@ -72,6 +73,7 @@ class HttpClientTest : public ::testing::Test {
       dispatching_ = true;
       client->dispatchResponses();
       dispatching_ = false;
+      stage::AutoreleasePool::current().drain();  // the end of a frame: the responses go
       if (!delivery.called) std::this_thread::sleep_for(2ms);
     }
     return delivery.called;

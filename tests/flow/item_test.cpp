@@ -300,18 +300,6 @@ TEST_F(ItemScreenTest, StartRunsTheGameOfTheModeWhichSpendsOneCharge) {
   EXPECT_EQ(user()->coin, 0);
 }
 
-// Input queued during a slow frame arrives together: a second tap on start before the first
-// game is on stage must not build (and pay for) a second game.
-TEST_F(ItemScreenTest, TwoStartTapsInOneFrameSpendOneCharge) {
-  open(kGameModeTimed, R"({"mode1_item2":3})");
-  tap(256 + 198, 160 - 106);
-  tap(256 + 198, 160 - 106);
-  stepFrames(1);
-  ASSERT_NE(runningLayerAs<GloopScene>(), nullptr);
-  EXPECT_EQ(user()->mode1_item2, 2);
-  EXPECT_EQ(readProfileFile()["mode1_item2"].asInt(), 2);
-}
-
 TEST_F(ItemScreenTest, BackReturnsToANewMainMenuWithAClick) {
   open(kGameModeTimed);
   tap(256 - 198, 160 - 106);

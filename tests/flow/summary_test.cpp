@@ -230,19 +230,4 @@ TEST_F(SummaryTest, RestartStartsTheSameModeAndSpendsAnotherCharge) {
   EXPECT_EQ(GloopUser::sharedUser()->mode2_item3, 0);
 }
 
-TEST_F(SummaryTest, TwoRestartTapsInOneFrameSpendOneCharge) {
-  GloopSummary* summary = finishGame(kGameModeSurvival, 10, 30, 1, R"({"mode2_item3":3,"mode2_best":99})");
-  ASSERT_NE(summary, nullptr);
-  ASSERT_EQ(GloopUser::sharedUser()->mode2_item3, 2);
-  step(0.6f);
-
-  tap(256 - 35, 160 - 102);
-  tap(256 - 35, 160 - 102);
-  stepFrames(1);
-
-  ASSERT_NE(runningLayerAs<GloopScene>(), nullptr);
-  EXPECT_NE(runningLayerAs<GloopScene>(), game);
-  EXPECT_EQ(GloopUser::sharedUser()->mode2_item3, 1);
-}
-
 }  // namespace

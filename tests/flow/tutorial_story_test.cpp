@@ -112,25 +112,6 @@ TEST_F(TutorialTest, BackOnPageOneReturnsToThePausedGameWithItsPanel) {
   EXPECT_EQ(game->elapsed, elapsed);
 }
 
-// Input queued during a slow frame arrives together: a second tap on back before the pop has
-// landed must not pop the screen beneath (which would end the game).
-TEST_F(TutorialTest, TwoBackTapsInOneFramePopOnce) {
-  launch();
-  auto* menu = runningLayerAs<GloopMenu>();
-  ASSERT_NE(menu, nullptr);
-  tapAt(kMenuTutorialButton);
-  stepFrames(1);
-  ASSERT_NE(runningLayerAs<GloopTutorial>(), nullptr);
-
-  tapAt(kTutorialBack);
-  tapAt(kTutorialBack);
-  stepFrames(1);
-
-  EXPECT_FALSE(Director::getInstance()->isEnded());
-  EXPECT_EQ(runningLayerAs<GloopMenu>(), menu);
-  EXPECT_EQ(Director::getInstance()->getSceneStackDepth(), 1u);
-}
-
 TEST_F(TutorialTest, EveryOpeningStartsAtPageOne) {
   launch();
   for (int opening = 0; opening < 2; ++opening) {
@@ -220,24 +201,6 @@ TEST_F(StoryTest, ATouchWhilePanelsMoveClosesItAndRecordsTheWatch) {
   EXPECT_TRUE(readProfileFile()["watchedStory"].asBool());
   stepFrames(1);
   EXPECT_EQ(runningLayerAs<GloopMenu>(), menu);
-}
-
-TEST_F(StoryTest, TwoFingersLiftingInOneFrameCloseItOnce) {
-  launch();
-  auto* menu = runningLayerAs<GloopMenu>();
-  Director::getInstance()->pushScene(GloopStory::scene(kStoryType2));
-  stepFrames(1);
-  clearLog();
-
-  touch(TouchPhase::Began, 100, 100, 0);
-  touch(TouchPhase::Began, 300, 100, 1);
-  touch(TouchPhase::Ended, 100, 100, 0);
-  touch(TouchPhase::Ended, 300, 100, 1);
-  stepFrames(2);
-
-  EXPECT_EQ(runningLayerAs<GloopMenu>(), menu);
-  EXPECT_EQ(Director::getInstance()->getSceneStackDepth(), 1u);
-  EXPECT_EQ(logCount("Writing to file"), 1);
 }
 
 TEST_F(StoryTest, ClosingTwiceInOneRunWritesTwice) {

@@ -24,7 +24,7 @@ constexpr int kTextureHeight = 32;
 const std::string& atlasFolder() {
   static const std::string folder = [] {
     fuzz::silenceLogs();
-    const std::string dir = fuzz::scratchDir();
+    const std::string& dir = fuzz::scratchDir();
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = kTextureWidth;

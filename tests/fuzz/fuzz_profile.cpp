@@ -50,7 +50,7 @@ void checkInvariants(const GloopUser& user) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string folder = profileFolder();
+  const std::string& folder = profileFolder();
   fuzz::writeFile(folder + "user.json", data, size);
 
   GloopUser first;

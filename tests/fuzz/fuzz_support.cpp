@@ -1,39 +1,27 @@
 #include "fuzz_support.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "stage/log.h"
+#include "test_support/temp_dir.h"
 
 namespace fuzz {
-namespace {
-
-std::string makeScratchDir() {
-  std::error_code ignored;
-  const std::filesystem::path base =
-      std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm" : std::filesystem::temp_directory_path();
-  std::string pattern = (base / "gloop-fuzz-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) fail(__FILE__, __LINE__, "cannot create a scratch folder");
-  return pattern + "/";
-}
-
-}  // namespace
 
 const std::string& scratchDir() {
-  // Never destroyed: the exit handler that removes the folder runs after static destructors.
-  static const std::string* dir = [] {
-    auto* made = new std::string(makeScratchDir());
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(*dir, ignored);
-    });
-    return made;
+  // Never destroyed by a static destructor: an exit handler removes the folder, and the fuzzer may
+  // still be using the path while static objects go. A folder that cannot be made throws, which
+  // ends the run like any other failure here.
+  static test_support::TempDir* folder = nullptr;
+  static const std::string* slashed = [] {
+    std::error_code ignored;
+    folder = new test_support::TempDir("gloop-fuzz", std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm" : "");
+    std::atexit([] { delete folder; });
+    return new std::string(folder->slashed());
   }();
-  return *dir;
+  return *slashed;
 }
 
 void writeFile(const std::string& path, const void* data, size_t size) {

@@ -47,10 +47,6 @@ void GameTest::SetUp() {
     log_.push_back(tag.empty() ? line : tag + ": " + line);
   });
 
-  char pattern[] = "/tmp/gloop-test-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  ASSERT_NE(made, nullptr) << "cannot make a temporary writable directory";
-  writable_ = std::string(made) + "/";
   setenv("GLOOP_WRITABLE", writable_.c_str(), 1);
   stage::setIdentity(GameApp::identity());
   stage::HttpClient::getInstance()->setTransport(std::make_unique<stage::CurlTransport>());
@@ -77,8 +73,6 @@ void GameTest::TearDown() {
   }
   stage::resetEngine();
   stage::setLogSink({});
-  std::error_code ignored;
-  if (!writable_.empty()) std::filesystem::remove_all(writable_, ignored);
 }
 
 void GameTest::startFreshEngine() {

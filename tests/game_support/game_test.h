@@ -20,6 +20,7 @@
 
 #include "stage/geometry.h"
 #include "test_support/assert_guard.h"
+#include "test_support/temp_dir.h"
 
 namespace stage {
 class Node;
@@ -110,7 +111,8 @@ class GameTest : public ::testing::Test {
  private:
   void configureEngine();
 
-  std::string writable_;
+  test_support::TempDir writableDir_{"gloop-test"};
+  std::string writable_ = writableDir_.slashed();
   mutable std::mutex logMutex_;
   std::vector<std::string> log_;
 };

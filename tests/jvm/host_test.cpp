@@ -23,6 +23,7 @@
 #include "stage/file_utils.h"
 #include "stage/jni_support.h"
 #include "stage/log.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -36,9 +37,6 @@ std::string readFile(const std::string& path) {
 class HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/gloop-host-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     stage::resetEngine();
     stage::FileUtils::getInstance()->setWritablePath(dir_);
     GloopHost::install(&DesktopHost::instance());
@@ -57,7 +55,6 @@ class HostTest : public ::testing::Test {
     DesktopHost::instance().setFinishHandler(nullptr);
     DesktopHost::instance().forgetDeviceID();
     DesktopHost::instance().takeCalls();
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
   }
 
   int loggedCount(const std::string& needle) const {
@@ -66,7 +63,8 @@ class HostTest : public ::testing::Test {
     return n;
   }
 
-  std::string dir_;
+  test_support::TempDir temp_{"gloop-host"};
+  const std::string dir_ = temp_.path();
   std::vector<std::string> lines_;
   stage::LogSink previousSink_;
 };
@@ -90,7 +88,7 @@ TEST_F(HostTest, EveryCallIsRecordedWithItsArguments) {
   finish();
 
   Json::Value expected(Json::arrayValue);
-  const auto add = [&](const char* call, std::vector<Json::Value> args) {
+  const auto add = [&](const char* call, const std::vector<Json::Value>& args) {
     Json::Value entry;
     entry["call"] = call;
     entry["args"] = Json::Value(Json::arrayValue);

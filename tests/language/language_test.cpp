@@ -16,6 +16,7 @@
 #include "stage/file_utils.h"
 #include "stage/log.h"
 #include "test_support/assert_guard.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -97,14 +98,11 @@ TEST(LanguageDecision, ImageNamesGetTheSuffixBeforeTheFirstDot) {
 class LanguageTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/gloop-language-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     stage::resetEngine();
     stage::FileUtils* files = stage::FileUtils::getInstance();
     files->setResourceRoot(dir_);
     files->setSearchPaths({"config"});
-    ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/config'").c_str()), 0);
+    temp_.makeDir("config");
     previousSink_ = stage::setLogSink([this](stage::LogLevel level, const std::string&, const std::string& line) {
       lines_.push_back(line);
       if (level == stage::LogLevel::Error) errors_.push_back(line);
@@ -119,7 +117,6 @@ class LanguageTableTest : public ::testing::Test {
     stage::resetEngine();
     DesktopHost::instance().takeCalls();
     GloopHost::install(nullptr);
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
   }
 
   void writeTable(const std::string& file, const std::string& text) {
@@ -141,7 +138,8 @@ class LanguageTableTest : public ::testing::Test {
     return false;
   }
 
-  std::string dir_;
+  test_support::TempDir temp_{"gloop-language"};
+  const std::string dir_ = temp_.path();
   std::vector<std::string> lines_;
   std::vector<std::string> errors_;
   stage::LogSink previousSink_;
@@ -233,7 +231,7 @@ TEST_F(LanguageTableTest, SharedLanguageLoadsOnce) {
 }
 
 TEST_F(LanguageTableTest, ImageVariantsAreUsedOnlyWhenTheyExist) {
-  ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/config/menu'").c_str()), 0);
+  temp_.makeDir("config/menu");
   writeTable("menu/menu_title_zh.png", "png");
   writeTable("a_zh.b.png", "png");
   struct Case {

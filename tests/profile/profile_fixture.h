@@ -22,6 +22,7 @@
 #include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
+#include "test_support/temp_dir.h"
 
 namespace profile_test {
 
@@ -88,9 +89,6 @@ inline Json::Value fieldsOf(const GloopUser& user) {
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/gloop-profile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     stage::resetEngine();
     stage::FileUtils::getInstance()->setWritablePath(dir_);
     previousSink_ = stage::setLogSink([this](stage::LogLevel level, const std::string&, const std::string& line) {
@@ -102,8 +100,6 @@ class ProfileTest : public ::testing::Test {
   void TearDown() override {
     stage::setLogSink(previousSink_);
     stage::resetEngine();
-    const std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
   std::string path() const { return dir_ + "/user.json"; }
@@ -138,7 +134,8 @@ class ProfileTest : public ::testing::Test {
     return found;
   }
 
-  std::string dir_;
+  test_support::TempDir temp_{"gloop-profile"};
+  const std::string dir_ = temp_.path();
   std::vector<std::string> lines_;
   std::vector<std::string> errors_;
   stage::LogSink previousSink_;

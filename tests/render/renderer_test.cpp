@@ -9,6 +9,7 @@
 #include "stage/log.h"
 #include "stage/null_renderer.h"
 #include "stage/texture_cache.h"
+#include "test_support/temp_dir.h"
 
 namespace rendertest {
 namespace {
@@ -227,9 +228,8 @@ TEST_F(Gles2RendererTest, TexturesComeBackAfterTheContextIsLost) {
 TEST_F(Gles2RendererTest, AFileBackedTextureIsDecodedOnFirstDrawAndAgainAfterALostContext) {
   // A picture on disk, loaded through the cache: nothing is decoded until it is drawn, nothing
   // of its pixels stays in memory after the upload, and a lost context decodes the file again.
-  char dir[] = "/tmp/render_test_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string file = std::string(dir) + "/green.png";
+  const test_support::TempDir dir("render-test");
+  const std::string file = dir.at("green.png");
   stage::FrameImage green;
   green.width = 8;
   green.height = 8;
@@ -265,7 +265,7 @@ TEST_F(Gles2RendererTest, AFileBackedTextureIsDecodedOnFirstDrawAndAgainAfterALo
   std::vector<std::string> lines;
   stage::LogSink previous = stage::setLogSink(
       [&lines](stage::LogLevel, const std::string&, const std::string& line) { lines.push_back(line); });
-  std::filesystem::remove_all(dir);
+  std::filesystem::remove(file);
   ASSERT_TRUE(context_->recreate(&error)) << error;
   renderer.invalidateDeviceObjects();
   EXPECT_FALSE(drawn());
@@ -335,9 +335,8 @@ TEST_F(Gles2RendererTest, ScreenshotIsAPngOfTheFrameSize) {
   renderer.beginFrame(*view);
   renderer.drawQuad(*red, rectQuad(0, 0, 256, 320), BlendMode::Alpha);
   renderer.endFrame();
-  char dir[] = "/tmp/render_test_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/shot.png";
+  const test_support::TempDir dir("render-test");
+  const std::string path = dir.at("shot.png");
   std::string error;
   ASSERT_TRUE(stage::writePng(path, renderer.captureFrame(), &error)) << error;
   const stage::Image back = stage::Image::loadPng(path);
@@ -351,13 +350,11 @@ TEST_F(Gles2RendererTest, ScreenshotIsAPngOfTheFrameSize) {
   EXPECT_EQ(left[3], 255);
   EXPECT_EQ(right[0], 0);
   EXPECT_EQ(right[3], 255);  // a screenshot is opaque
-  std::remove(path.c_str());
 
   // Failures are reported, not hidden: a folder that does not exist, an empty image.
-  EXPECT_FALSE(stage::writePng(std::string(dir) + "/missing/shot.png", renderer.captureFrame(), &error));
+  EXPECT_FALSE(stage::writePng(dir.at("missing/shot.png"), renderer.captureFrame(), &error));
   EXPECT_NE(error.find("missing/shot.png"), std::string::npos);
-  EXPECT_FALSE(stage::writePng(std::string(dir) + "/empty.png", stage::FrameImage{}, &error));
-  rmdir(dir);
+  EXPECT_FALSE(stage::writePng(dir.at("empty.png"), stage::FrameImage{}, &error));
 }
 
 TEST_F(Gles2RendererTest, AnotherContextComingAndGoingLeavesThisOneDrawing) {

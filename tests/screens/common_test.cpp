@@ -22,7 +22,6 @@
 #include "stage/sprite.h"
 #include "stage/sprite_frame_cache.h"
 
-using stage::Director;
 using stage::Node;
 
 namespace {

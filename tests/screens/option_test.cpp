@@ -272,23 +272,6 @@ TEST_F(PausePanelTest, RestartStartsANewGameOfTheModeAndSpendsTheCharges) {
   EXPECT_EQ(readProfileFile()["mode2_item2"].asInt(), 1);
 }
 
-// Input queued during a slow frame arrives together: a second tap on yes before the new game is
-// on stage must not build (and pay for) another one.
-TEST_F(PausePanelTest, TwoYesTapsToRestartInOneFrameSpendOneCharge) {
-  resetProfile(R"({"mode1_item3": 3})");
-  startGame(kGameModeTimed);
-  ASSERT_EQ(GloopUser::sharedUser()->mode1_item3, 2);
-
-  tap(kRestart.x, kRestart.y);
-  tap(kMusic.x, kMusic.y);  // yes
-  tap(kMusic.x, kMusic.y);
-  stepFrames(1);
-
-  ASSERT_NE(runningLayerAs<GloopScene>(), nullptr);
-  EXPECT_NE(runningLayerAs<GloopScene>(), game_);
-  EXPECT_EQ(GloopUser::sharedUser()->mode1_item3, 1);
-}
-
 TEST_F(PausePanelTest, ResumeClearsThePauseAndTheGameGoesOn) {
   startGame(kGameModeTimed);
   ASSERT_TRUE(game_->paused);

@@ -60,7 +60,7 @@ bool sendAll(int fd, const std::string& bytes) {
 std::string encodeReply(const HttpReply& reply, bool close) {
   std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
   out += "Content-Type: " + reply.contentType + "\r\n";
-  for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
+  for (const auto& [name, value] : reply.headers) out.append(name).append(": ").append(value).append("\r\n");
   if (close) out += "Connection: close\r\n";
   if (!reply.chunked) {
     out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;

@@ -3,6 +3,7 @@
 #include "art.h"
 #include "atlas.h"
 #include "catalog.h"
+#include "font_subset.h"
 #include "pages.h"
 #include "paint.h"
 #include "sounds.h"
@@ -262,7 +263,8 @@ void generate(const Options& options) {
         for (const std::string& table : textTables()) writeText(root / kConfigFolder / table, tableJson(table));
     }});
     tasks.push_back({1, [root, options](const Fonts&) {
-        copyFile(options.font, root / kFontFile);
+        // Only the glyphs the game can show: the full font is most of the package.
+        writeBytes(root / kFontFile, subsetFont(options.font, shownCharacters()));
         if (!options.licence.empty()) copyFile(options.licence, root / kFontLicenceFile);
     }});
     runTasks(std::move(tasks), options.jobs, options.font);

@@ -119,7 +119,7 @@ std::vector<unsigned char> encodeMp3(const Pcm& pcm, int kbps) {
         lame_close(lame);
         throw std::runtime_error("MP3 flush failed");
     }
-    out.resize(static_cast<std::size_t>(n + m));
+    out.resize(static_cast<std::size_t>(n) + static_cast<std::size_t>(m));
     // The first frame was reserved for the Info tag; fill it in now that the length is known.
     unsigned char tag[2880];
     std::size_t t = lame_get_lametag_frame(lame, tag, sizeof tag);

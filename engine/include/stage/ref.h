@@ -61,7 +61,7 @@ class RefPtr {
   ~RefPtr() { reset(); }
 
   /// Holds the other pointer's object.
-  RefPtr& operator=(const RefPtr& other) {
+  RefPtr& operator=(const RefPtr& other) {  // NOLINT(bugprone-unhandled-self-assignment): reset retains first
     reset(other.object_);
     return *this;
   }

@@ -7,6 +7,15 @@
 #include "stage/engine.h"
 #include "stage/log.h"
 
+// A leak checker (AddressSanitizer's) is told about the requests parked at exit, which are kept
+// on purpose (see ~HttpClient); without it every process that exits reports them.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define STAGE_KEPT_AT_EXIT(object) __lsan_ignore_object(object)
+#else
+#define STAGE_KEPT_AT_EXIT(object) static_cast<void>(object)
+#endif
+
 namespace stage {
 namespace {
 
@@ -64,7 +73,8 @@ HttpClient::~HttpClient() {
   // At process exit only the transport is stopped; requests still held are left to the
   // process's end, since releasing them could run game code that has already been torn down.
   if (transport_) transport_->stop();
-  if (!inFlight_.empty()) new decltype(inFlight_)(std::move(inFlight_));  // never released, on purpose
+  if (inFlight_.empty()) return;
+  STAGE_KEPT_AT_EXIT(new decltype(inFlight_)(std::move(inFlight_)));
 }
 
 void HttpClient::setTransport(std::unique_ptr<HttpTransport> transport) {
