@@ -46,7 +46,7 @@ TEST(Pages, EveryPictureFileHasAPlaceOfItsOwnInsideItsPage) {
         SCOPED_TRACE(folder);
         const int margin = assetgen::kPageMargin * (std::string(folder) == assetgen::kHdFolder ? 2 : 1);
         const Index index = readIndex(folder);
-        ASSERT_TRUE(index.pages.isArray() && index.pages.size() > 0);
+        ASSERT_TRUE(index.pages.isArray() && !index.pages.empty());
         std::vector<Pixels> pages;
         for (const Json::Value& page : index.pages) {
             pages.push_back(readPng(resourceRoot() / folder / page["file"].asString()));

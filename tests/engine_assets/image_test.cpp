@@ -136,7 +136,7 @@ std::string claimingChunk(const char* type, uint32_t length) {
   std::string header;
   for (int i = 0; i < 4; ++i) header += char((length >> (24 - 8 * i)) & 0xFF);
   header += type;
-  return png.substr(0, afterHeader) + header + std::string("key\0only a few bytes of text follow", 36);
+  return png.substr(0, afterHeader) + header + std::string("key\0only a few bytes of text follow", 35);
 }
 
 TEST(Image, ChunksThatClaimGigabytesAreRefusedWithoutAllocating) {

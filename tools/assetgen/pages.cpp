@@ -59,7 +59,7 @@ PageLayout packPage(const std::string& page, const std::vector<const ImageEntry*
         rects.push_back(r);
     }
     int bestW = 0, bestH = 0;
-    for (int w = widest; w <= kMaxPageSide; ++w) {
+    for (int w = std::max(widest, 1); w <= kMaxPageSide; ++w) {  // no entries: no zero width
         const int fewest = static_cast<int>(std::max<long long>(tallest, (area + w - 1) / w));
         if (fewest > kMaxPageSide) continue;
         if (bestW && static_cast<long long>(w) * fewest >= static_cast<long long>(bestW) * bestH) continue;

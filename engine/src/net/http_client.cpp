@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "stage/director.h"
 #include "stage/engine.h"
@@ -74,7 +75,7 @@ HttpClient::~HttpClient() {
   // process's end, since releasing them could run game code that has already been torn down.
   if (transport_) transport_->stop();
   if (inFlight_.empty()) return;
-  STAGE_KEPT_AT_EXIT(new decltype(inFlight_)(std::move(inFlight_)));
+  STAGE_KEPT_AT_EXIT(new (std::nothrow) decltype(inFlight_)(std::move(inFlight_)));
 }
 
 void HttpClient::setTransport(std::unique_ptr<HttpTransport> transport) {
