@@ -10,7 +10,6 @@ import android.util.Log;
 import com.gloop.stage.StageRuntime;
 import com.gloop.stage.StageSurfaceView;
 
-
 /**
  * Sample host activity: owns the window and offers the platform services the native core calls
  * (advertisements, sign-in, leaderboards, device identity, locale, links). A shipping build wires
