@@ -36,7 +36,7 @@ constexpr const char* kForegroundNotification = "event_come_to_foreground";
 
 constexpr const char* kAtlases[] = {"game/images.plist", "item/item.plist", "game/number.plist"};
 // The index of the pages the picture files are packed into, in each artwork folder.
-constexpr const char* kImagePages = "pages.json";
+constexpr const char* kImagePages = "pages.plist";
 
 // Every size, in points, that a screen shows text at (popups, item rows, menu captions, panels).
 constexpr int kLabelSizes[] = {13, 14, 15, 16, 18, 20, 28, 32};
