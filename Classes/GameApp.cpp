@@ -38,10 +38,26 @@ constexpr const char* kAtlases[] = {"game/images.plist", "item/item.plist", "gam
 // The index of the pages the picture files are packed into, in each artwork folder.
 constexpr const char* kImagePages = "pages.plist";
 
-// Every size, in points, that a screen shows text at (popups, item rows, menu captions, panels).
-constexpr int kLabelSizes[] = {13, 14, 15, 16, 18, 20, 28, 32};
-// What the screens show besides the text table: counters, prices, the "X" of the item rows.
-constexpr const char* kNumberCharacters = "0123456789X:+-%/.";
+// What the screens show at each label size, in points: texts of the table by key prefix, and
+// numbers where a counter, price or score is shown at that size. A text missing here is not
+// wrong, only rasterised on the first frame that shows it.
+struct GlyphSet {
+  int size;
+  std::vector<const char*> keyPrefixes;
+  bool numbers;
+};
+const GlyphSet kGlyphSets[] = {
+    {13, {"common.useall."}, false},                                // item screen popup
+    {14, {"common.cannotuse3.", "item.item"}, false},               // popup; item descriptions
+    {15, {"common.notenough.", "item.item", "item.cost."}, true},  // popup; item names, prices, counts
+    {16, {"common.quit.", "common.confirm."}, false},               // quit and leave-game panels
+    {18, {"item.remaining."}, true},                                // coins left
+    {20, {"menu.", "summary.", "tutorial."}, true},                 // captions, summary rows, tutorial
+    {28, {"common.ready."}, false},                                 // the ready signal
+    {32, {"game."}, false},                                         // game over, time's up
+};
+// Counters, prices, scores, the summary's seconds ("42s") and the "X" of the item rows.
+constexpr const char* kNumberCharacters = "0123456789sX:+-%/.";
 
 }  // namespace
 
@@ -110,10 +126,13 @@ void GameApp::loadAtlases() {
 }
 
 void GameApp::prewarmGlyphs() {
-  const std::string texts = kNumberCharacters + GloopLanguage::sharedLanguage()->allTexts();
+  const GloopLanguage* language = GloopLanguage::sharedLanguage();
   const float scale = Director::getInstance()->getContentScaleFactor();
-  for (int size : kLabelSizes) {
-    std::shared_ptr<stage::Font> font = stage::FontCache::getInstance()->get(GloopCommon::kFont, float(size) * scale);
+  for (const GlyphSet& set : kGlyphSets) {
+    std::string texts = set.numbers ? kNumberCharacters : "";
+    for (const char* prefix : set.keyPrefixes) texts += language->textsUnder(prefix);
+    std::shared_ptr<stage::Font> font =
+        stage::FontCache::getInstance()->get(GloopCommon::kFont, float(set.size) * scale);
     if (font) stage::GlyphAtlas::getInstance()->prewarm(*font, texts);
   }
 }

@@ -54,8 +54,8 @@ class GameApp : public stage::Application {
   /// start-up (the program, the library's load hook, the test fixtures) installs it first.
   static stage::Identity identity();
 
-  /// Packs the glyphs of the digits and of every text of the text table at every size a screen
-  /// shows text at, so that no screen rasterises a glyph on its first frame.
+  /// Packs the glyphs of what the screens show at each label size (the digits and the texts of
+  /// the table shown at that size), so that no screen rasterises a glyph on its first frame.
   static void prewarmGlyphs();
 
   /// Design width of every screen, in points.

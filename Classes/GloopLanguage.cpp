@@ -91,13 +91,13 @@ std::string GloopLanguage::getText(const std::string& key) const {
   return text && text->isString() ? text->asString() : std::string();
 }
 
-std::string GloopLanguage::allTexts() const {
-  std::string all;
-  if (!table_.isObject()) return all;
-  for (const Json::Value& text : table_) {
-    if (text.isString()) all += text.asString();
+std::string GloopLanguage::textsUnder(const std::string& prefix) const {
+  std::string texts;
+  if (!table_.isObject()) return texts;
+  for (auto it = table_.begin(); it != table_.end(); ++it) {
+    if (it.name().compare(0, prefix.size(), prefix) == 0 && it->isString()) texts += it->asString();
   }
-  return all;
+  return texts;
 }
 
 std::string GloopLanguage::getFullPath(const char* name) const {

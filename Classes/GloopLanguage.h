@@ -31,8 +31,9 @@ class GloopLanguage {
   /// The table's text for `key`; "" when the table lacks the key or holds no text under it.
   std::string getText(const std::string& key) const;
 
-  /// Every text of the table, one after another ("" before it is loaded).
-  std::string allTexts() const;
+  /// The texts of every key that begins with `prefix`, one after another ("" before the table
+  /// is loaded).
+  std::string textsUnder(const std::string& prefix) const;
 
   /// Full path of the resource `name` through the engine's search paths ("" when absent).
   std::string getFullPath(const char* name) const;

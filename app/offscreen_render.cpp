@@ -60,6 +60,7 @@ Json::Value textureFigures() {
   figures["deviceBytes"] = Json::UInt64(device.deviceBytes);
   figures["cpuBytes"] = Json::UInt64(cpuBytes);
   figures["glyphPages"] = glyphs->pageCount();
+  figures["glyphs"] = Json::UInt64(glyphs->glyphCount());
   return figures;
 }
 

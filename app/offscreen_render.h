@@ -52,7 +52,7 @@ class OffscreenRendering {
 
 /// Registers the runner's "render" dump section (`{"drawCalls","quads","textureSwitches"}` of
 /// the last frame the director's renderer finished, null renderer included, and "textures":
-/// `{"onDevice","deviceBytes","cpuBytes","glyphPages"}`, what textures hold on the device and in
+/// `{"onDevice","deviceBytes","cpuBytes","glyphPages","glyphs"}`, what textures hold on the device and in
 /// memory now) and the
 /// "screenshot" command (`{"cmd":"screenshot","file":"out.png"}`), which needs `rendering`.
 void installRenderHooks(OffscreenRendering* rendering);

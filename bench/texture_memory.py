@@ -3,8 +3,8 @@
 
 Tours the menu, the tutorial, the item screen, a game, its pause panel and the summary after a
 whole timed game, and prints for each the draw calls of its frame and the runner's "textures"
-figures: textures on the device, their bytes there, the bytes textures keep in memory, and the
-glyph pages.
+figures: textures on the device, their bytes there, the bytes textures keep in memory, the
+glyph pages and the glyphs packed so far (the same on every screen when the launch prewarmed them).
 
     bench/texture_memory.py [--gloop build/app/gloop] [--resources build/Resources]
 """
@@ -97,14 +97,14 @@ def main():
         look("summary")
         runner.close()
 
-    print("| Screen | scene | draw calls | textures on device | device (KiB) | in memory (KiB) | glyph pages |")
-    print("|---|---|---|---|---|---|---|")
+    print("| Screen | scene | draw calls | textures on device | device (KiB) | in memory (KiB) | glyph pages | glyphs |")
+    print("|---|---|---|---|---|---|---|---|")
     for name, dump in rows:
         render = dump["render"]
         t = render["textures"]
-        print("| %s | %s | %d | %d | %s | %s | %d |" % (
+        print("| %s | %s | %d | %d | %s | %s | %d | %d |" % (
             name, screen_class(dump), render["drawCalls"], t["onDevice"], format(round(t["deviceBytes"] / 1024), ","),
-            format(round(t["cpuBytes"] / 1024), ","), t["glyphPages"]))
+            format(round(t["cpuBytes"] / 1024), ","), t["glyphPages"], t["glyphs"]))
 
 
 if __name__ == "__main__":

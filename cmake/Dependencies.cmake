@@ -18,8 +18,8 @@ endif()
 option(GLOOP_DEPS_FROM_SOURCE "Build the C++ dependencies from Debian's source packages" ${gloop_deps_default})
 set(GLOOP_DEPS_SOURCE_DIR "${PROJECT_SOURCE_DIR}/build-deps/src" CACHE PATH
     "Folder holding the dependencies' Debian source tarballs (scripts/dep-sources fills it)")
-# Android reaches HTTP through the platform's Java runtime and so needs no libcurl.
-if(ANDROID)
+# The android platform reaches HTTP through the engine's Java runtime and so needs no libcurl.
+if(ANDROID OR GLOOP_PLATFORM STREQUAL "android")
   set(gloop_curl_default OFF)
 else()
   set(gloop_curl_default ON)

@@ -59,6 +59,10 @@ jobjectArray takeStrings(JNIEnv* env, std::vector<std::string> CapturedLog::*fie
 
 extern "C" {
 
+// Without a load hook of its own, the VM would find libgloop.so's (a dependency of this library)
+// and run the library's start-up a second time.
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) { return JNI_VERSION_1_4; }
+
 JNIEXPORT void JNICALL Java_gloopjvm_Probe_startLogCapture(JNIEnv*, jclass) {
   stage::setLogSink([](stage::LogLevel, const std::string& tag, const std::string& line) {
     CapturedLog& log = captured();

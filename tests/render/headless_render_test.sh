@@ -31,7 +31,7 @@ grep -q 'line 5: screenshot: cannot write' "$work/err" || fail "an unwritable sc
 [ -s "$work/shot.png" ] || fail "no screenshot written"
 if grep -m1 'Assert failed' "$work/err"; then fail "the run raised an engine assertion"; fi
 [ "$(png_size "$work/shot.png")" = 800x480 ] || fail "screenshot is $(png_size "$work/shot.png"), want 800x480"
-grep -qE '"render":\{"drawCalls":[0-9]+,"quads":[0-9]+,"textureSwitches":[0-9]+,"textures":\{"cpuBytes":[0-9]+,"deviceBytes":[0-9]+,"glyphPages":[0-9]+,"onDevice":[0-9]+\}\}' "$work/out" ||
+grep -qE '"render":\{"drawCalls":[0-9]+,"quads":[0-9]+,"textureSwitches":[0-9]+,"textures":\{"cpuBytes":[0-9]+,"deviceBytes":[0-9]+,"glyphPages":[0-9]+,"glyphs":[0-9]+,"onDevice":[0-9]+\}\}' "$work/out" ||
   fail "no render section in the dump: $(head -c 300 "$work/out")"
 if [ -n "${GLOOP_RESOURCES:-}" ]; then
   # With the game's art the first screen draws something, and its pictures are on the device

@@ -10,8 +10,6 @@ import android.util.Log;
 import com.gloop.stage.StageRuntime;
 import com.gloop.stage.StageSurfaceView;
 
-import java.util.Locale;
-
 /**
  * Sample host activity: owns the window and offers the platform services the native core calls
  * (advertisements, sign-in, leaderboards, device identity, locale, links). A shipping build wires
@@ -114,7 +112,6 @@ public class GloopActivity extends Activity {
     }
 
     public static String getLanguage() {
-        Locale locale = Locale.getDefault();
-        return locale.getLanguage() + "_" + locale.getCountry();
+        return StageRuntime.locale();
     }
 }

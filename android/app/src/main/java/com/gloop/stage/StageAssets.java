@@ -5,6 +5,8 @@ import android.content.res.AssetManager;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
+import java.util.Map;
+import java.util.concurrent.ConcurrentHashMap;
 
 /**
  * The APK's assets as the engine's resource files: read where they lie in the package, never
@@ -12,21 +14,29 @@ import java.io.InputStream;
  */
 public final class StageAssets {
     private static volatile AssetManager assets;
+    /**
+     * Answers already given: an APK's assets never change while the process runs, and the
+     * engine asks about each name in every search path (most answers are "no").
+     */
+    private static final Map<String, Boolean> known = new ConcurrentHashMap<>();
 
     static void attach(AssetManager manager) {
         assets = manager;
+        known.clear();
     }
 
     /** True when the package holds a file (not a folder) at {@code path}. */
     static boolean isFile(String path) {
         AssetManager manager = assets;
         if (manager == null) return false;
-        try {
-            manager.open(path).close();
-            return true;
-        } catch (IOException e) {
-            return false;
-        }
+        return known.computeIfAbsent(path, p -> {
+            try {
+                manager.open(p).close();
+                return true;
+            } catch (IOException e) {
+                return false;
+            }
+        });
     }
 
     /** The whole file at {@code path}. */

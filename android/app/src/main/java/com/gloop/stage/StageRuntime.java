@@ -28,8 +28,8 @@ public final class StageRuntime {
         return dir == null ? "" : dir.getAbsolutePath() + "/";
     }
 
-    /** The device locale as the engine wants it: "ll_RR", or "ll" without a region. */
-    static String locale() {
+    /** The device locale as the engine and the game want it: "ll_RR", or "ll" without a region. */
+    public static String locale() {
         Locale locale = Locale.getDefault();
         String country = locale.getCountry();
         return country.isEmpty() ? locale.getLanguage() : locale.getLanguage() + "_" + country;
