@@ -39,15 +39,13 @@ fail() {
 
 # Waits are bounded at about 30 s: a loaded 2-core machine building and testing at once can take
 # many seconds to map a window or answer; a healthy run leaves each loop at once.
-# A display number nobody uses (ctest may run other X tests at the same time).
-display=""
-for n in $(seq 150 250); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free X display number"
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and reports it (-displayfd): choosing a number here raced other
+# X tests started at the same moment (two servers on one number, one of them failing to start).
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-export DISPLAY=$display
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb reported no display: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display" | tr -d '[:space:]')"
 for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
