@@ -60,8 +60,6 @@ class Font {
   float lineHeight() const;
   /// Baseline to the top of the tallest glyphs, pixels.
   float ascender() const;
-  /// Baseline to the bottom of the lowest glyphs, pixels (negative below the baseline).
-  float descender() const;
 
   /// Lays `utf8` out: lines break on "\n"; the pen moves by each glyph's advance plus the kerning
   /// between neighbours.

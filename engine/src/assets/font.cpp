@@ -111,7 +111,6 @@ const std::string& Font::getPath() const { return impl_->path; }
 float Font::getPixelSize() const { return impl_->pixelSize; }
 float Font::lineHeight() const { return fromFixed(impl_->face->size->metrics.height); }
 float Font::ascender() const { return fromFixed(impl_->face->size->metrics.ascender); }
-float Font::descender() const { return fromFixed(impl_->face->size->metrics.descender); }
 
 bool Font::hasGlyph(char32_t codepoint) const { return FT_Get_Char_Index(impl_->face, codepoint) != 0; }
 
