@@ -190,6 +190,28 @@ public final class AndroidSessionTest {
         out.write(body);
       }
     });
+    // /hop?n=K: K more 307 redirects (which keep the POST and its form), then the ranking reply.
+    server.createContext("/hop", exchange -> {
+      int left = Integer.parseInt(exchange.getRequestURI().getQuery().substring(2));
+      String form;
+      try (InputStream in = exchange.getRequestBody()) {
+        form = new String(in.readAllBytes(), StandardCharsets.UTF_8);
+      }
+      if (left > 0) {
+        exchange.getResponseHeaders().add("Location", "/hop?n=" + (left - 1));
+        exchange.sendResponseHeaders(307, -1);
+        exchange.close();
+        return;
+      }
+      synchronized (forms) {
+        forms.add("hops " + exchange.getRequestMethod() + " " + form);
+      }
+      byte[] body = "{\"status\":\"success\",\"type\":2,\"rank\":23}".getBytes(StandardCharsets.UTF_8);
+      exchange.sendResponseHeaders(200, body.length);
+      try (OutputStream out = exchange.getResponseBody()) {
+        out.write(body);
+      }
+    });
     server.start();
     try {
       String url = "http://127.0.0.1:" + server.getAddress().getPort() + "/postranking";
@@ -215,6 +237,19 @@ public final class AndroidSessionTest {
         int refused = count(log, "error buffer: reply larger than 1048576 bytes") - refusedBefore;
         Check.equal(c[1].startsWith("one byte over") ? 1 : 0, refused, c[1] + ": refused as too large");
       }
+
+      // Redirects: five are followed, the form still posted; a sixth is refused.
+      String hop = "http://127.0.0.1:" + server.getAddress().getPort() + "/hop?n=";
+      post(hop + 5);
+      waitFor("five redirects", () -> onGl(() -> GameProbe.rank(2)) == 23);
+      synchronized (forms) {
+        Check.that(forms.get(forms.size() - 1).startsWith("hops POST did="), "the form kept through 307s: " + forms);
+      }
+      collect();
+      int beforeHops = count(log, "POST SCORE completed");
+      post(hop + 6);
+      waitFor("six redirects", () -> count(log, "POST SCORE completed") == beforeHops + 1);
+      Check.that(log.contains("D/Gloop: error buffer: more than 5 redirects"), "a sixth redirect refused: " + tail(log));
 
       // The whole exchange is held to the client's limit, not only each read.
       onGl(() -> {
