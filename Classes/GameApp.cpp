@@ -36,7 +36,7 @@ constexpr const char* kForegroundNotification = "event_come_to_foreground";
 
 constexpr const char* kAtlases[] = {"game/images.plist", "item/item.plist", "game/number.plist"};
 // The index of the pages the picture files are packed into, in each artwork folder.
-constexpr const char* kImagePages = "pages.json";
+constexpr const char* kImagePages = "pages.plist";
 
 // What the screens show at each label size, in points: texts of the table by key prefix, and
 // numbers where a counter, price or score is shown at that size. A text missing here is not

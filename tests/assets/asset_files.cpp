@@ -1,12 +1,13 @@
 #include "asset_files.h"
 
-#include <json/reader.h>
 #include <png.h>
 #include <tinyxml2.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+
+#include "catalog.h"
 
 namespace fs = std::filesystem;
 
@@ -26,17 +27,12 @@ const std::vector<std::string>& sdSearchPaths() {
 
 PagePlace packedPlace(const fs::path& dir, const std::string& name) {
     PagePlace place;
-    std::ifstream in(dir / "pages.json");
-    Json::CharReaderBuilder builder;
-    Json::Value index;
-    std::string errors;
-    if (!in || !Json::parseFromStream(builder, in, &index, &errors)) return place;
-    const Json::Value& r = index["images"][name];
-    if (!r.isObject()) return place;
-    const Json::Value& page = index["pages"][r["page"].asUInt()];
-    if (!page["file"].isString()) return place;
-    place = {dir / page["file"].asString(), r["x"].asInt(), r["y"].asInt(), r["width"].asInt(),
-             r["height"].asInt()};
+    const PageIndex index = readPageIndex(dir);
+    auto found = index.images.find(name);
+    if (found == index.images.end()) return place;
+    const IndexBox& b = found->second;
+    if (b.page < 0 || b.page >= int(index.pages.size())) return place;
+    place = {dir / index.pages[size_t(b.page)].file, b.x, b.y, b.w, b.h};
     return place;
 }
 
@@ -103,6 +99,39 @@ const tinyxml2::XMLElement* valueOf(const tinyxml2::XMLElement* dict, const std:
 }
 
 }  // namespace
+
+PageIndex readPageIndex(const fs::path& dir) {
+    PageIndex index;
+    tinyxml2::XMLDocument doc;
+    if (doc.LoadFile((dir / assetgen::kPageIndexFile).c_str()) != tinyxml2::XML_SUCCESS) return index;
+    const tinyxml2::XMLElement* root = doc.FirstChildElement("plist");
+    const tinyxml2::XMLElement* top = root ? root->FirstChildElement("dict") : nullptr;
+    const tinyxml2::XMLElement* pages = valueOf(top, "pages");
+    const tinyxml2::XMLElement* images = valueOf(top, "images");
+    if (!pages || std::string(pages->Name()) != "array" || !images || std::string(images->Name()) != "dict")
+        return index;
+    auto integer = [](const tinyxml2::XMLElement* dict, const char* key, int& out) {
+        const tinyxml2::XMLElement* v = valueOf(dict, key);
+        return v && std::string(v->Name()) == "integer" && v->QueryIntText(&out) == tinyxml2::XML_SUCCESS;
+    };
+    for (const tinyxml2::XMLElement* d = pages->FirstChildElement(); d; d = d->NextSiblingElement()) {
+        IndexPage page;
+        const char* file = textOf(valueOf(d, "file"));
+        if (!file || !integer(d, "width", page.width) || !integer(d, "height", page.height)) return index;
+        page.file = file;
+        index.pages.push_back(page);
+    }
+    for (const tinyxml2::XMLElement* k = images->FirstChildElement("key"); k; k = k->NextSiblingElement("key")) {
+        const tinyxml2::XMLElement* d = k->NextSiblingElement();
+        IndexBox b;
+        if (!k->GetText() || !d || !integer(d, "page", b.page) || !integer(d, "x", b.x) || !integer(d, "y", b.y) ||
+            !integer(d, "width", b.w) || !integer(d, "height", b.h))
+            return index;
+        index.images[k->GetText()] = b;
+    }
+    index.ok = true;
+    return index;
+}
 
 Plist readPlist(const fs::path& file) {
     Plist p;

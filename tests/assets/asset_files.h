@@ -17,6 +17,24 @@ const std::vector<std::string>& hdSearchPaths();
 /// Search paths of a small screen.
 const std::vector<std::string>& sdSearchPaths();
 
+/// One page of a page index.
+struct IndexPage {
+    std::string file;  ///< relative to the artwork folder
+    int width = 0, height = 0;  ///< pixels
+};
+/// One picture's record of a page index.
+struct IndexBox {
+    int page = -1, x = 0, y = 0, w = 0, h = 0;  ///< page number; pixels from the page's top left
+};
+/// A parsed page index.
+struct PageIndex {
+    bool ok = false;                         ///< parsed, with a pages array and an images dict
+    std::vector<IndexPage> pages;            ///< in the index's order
+    std::map<std::string, IndexBox> images;  ///< by picture name
+};
+/// Parses the page index of the artwork folder `dir` with tinyxml2.
+PageIndex readPageIndex(const std::filesystem::path& dir);
+
 /// Where the folder `dir` packs `name` into a page: the page file and the pixel rectangle; the
 /// page is empty when the folder's index does not name it.
 struct PagePlace {

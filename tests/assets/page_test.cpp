@@ -2,11 +2,9 @@
 // page, the large pages are the small ones at twice the pixels, and every picture's edge is
 // repeated into its margin so that filtering does not blend in a neighbour.
 #include <gtest/gtest.h>
-#include <json/reader.h>
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <set>
 
 #include "asset_files.h"
@@ -17,26 +15,10 @@ using namespace assets_test;
 
 namespace {
 
-struct Index {
-    Json::Value pages;
-    Json::Value images;
-};
-
-Index readIndex(const char* folder) {
-    std::ifstream in(resourceRoot() / folder / assetgen::kPageIndexFile);
-    Json::CharReaderBuilder builder;
-    Json::Value doc;
-    std::string errors;
-    EXPECT_TRUE(in && Json::parseFromStream(builder, in, &doc, &errors)) << folder << ": " << errors;
-    return {doc["pages"], doc["images"]};
-}
-
-struct Box {
-    int page, x, y, w, h;
-};
-
-Box boxOf(const Json::Value& r) {
-    return {r["page"].asInt(), r["x"].asInt(), r["y"].asInt(), r["width"].asInt(), r["height"].asInt()};
+PageIndex readIndex(const char* folder) {
+    PageIndex index = readPageIndex(resourceRoot() / folder);
+    EXPECT_TRUE(index.ok) << folder << "/" << assetgen::kPageIndexFile << " is not a well-formed index";
+    return index;
 }
 
 }  // namespace
@@ -45,22 +27,21 @@ TEST(Pages, EveryPictureFileHasAPlaceOfItsOwnInsideItsPage) {
     for (const char* folder : {assetgen::kSdFolder, assetgen::kHdFolder}) {
         SCOPED_TRACE(folder);
         const int margin = assetgen::kPageMargin * (std::string(folder) == assetgen::kHdFolder ? 2 : 1);
-        const Index index = readIndex(folder);
-        ASSERT_TRUE(index.pages.isArray() && !index.pages.empty());
+        const PageIndex index = readIndex(folder);
+        ASSERT_FALSE(index.pages.empty());
         std::vector<Pixels> pages;
-        for (const Json::Value& page : index.pages) {
-            pages.push_back(readPng(resourceRoot() / folder / page["file"].asString()));
-            EXPECT_EQ(pages.back().width, page["width"].asInt()) << page["file"].asString();
-            EXPECT_EQ(pages.back().height, page["height"].asInt()) << page["file"].asString();
+        for (const IndexPage& page : index.pages) {
+            pages.push_back(readPng(resourceRoot() / folder / page.file));
+            EXPECT_EQ(pages.back().width, page.width) << page.file;
+            EXPECT_EQ(pages.back().height, page.height) << page.file;
         }
         std::set<std::string> files;
         for (const assetgen::ImageEntry& e : assetgen::images())
             if (e.atlas == assetgen::Atlas::None) files.insert(e.name);
         for (const assetgen::AtlasInfo& a : assetgen::atlases()) files.insert(a.texture);
-        std::vector<std::pair<std::string, Box>> boxes;
-        for (const std::string& name : index.images.getMemberNames()) {
+        std::vector<std::pair<std::string, IndexBox>> boxes;
+        for (const auto& [name, b] : index.images) {
             EXPECT_TRUE(files.count(name)) << "the index names a picture the game does not load: " << name;
-            const Box b = boxOf(index.images[name]);
             ASSERT_TRUE(b.page >= 0 && b.page < int(pages.size())) << name;
             // The margin, too, lies inside the page: it is part of what filtering reads.
             EXPECT_TRUE(b.x >= margin && b.y >= margin && b.x + b.w + margin <= pages[b.page].width &&
@@ -70,8 +51,8 @@ TEST(Pages, EveryPictureFileHasAPlaceOfItsOwnInsideItsPage) {
         }
         for (size_t i = 0; i < boxes.size(); ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) {
-                const Box& a = boxes[i].second;
-                const Box& b = boxes[j].second;
+                const IndexBox& a = boxes[i].second;
+                const IndexBox& b = boxes[j].second;
                 const bool apart = a.page != b.page || a.x + a.w + margin <= b.x - margin ||
                                    b.x + b.w + margin <= a.x - margin || a.y + a.h + margin <= b.y - margin ||
                                    b.y + b.h + margin <= a.y - margin;
@@ -82,16 +63,17 @@ TEST(Pages, EveryPictureFileHasAPlaceOfItsOwnInsideItsPage) {
 }
 
 TEST(Pages, LargePagesAreTheSmallOnesAtTwiceThePixels) {
-    const Index sd = readIndex(assetgen::kSdFolder), hd = readIndex(assetgen::kHdFolder);
+    const PageIndex sd = readIndex(assetgen::kSdFolder), hd = readIndex(assetgen::kHdFolder);
     ASSERT_EQ(sd.pages.size(), hd.pages.size());
-    for (Json::ArrayIndex p = 0; p < sd.pages.size(); ++p) {
-        EXPECT_EQ(sd.pages[p]["file"], hd.pages[p]["file"]);
-        EXPECT_EQ(2 * sd.pages[p]["width"].asInt(), hd.pages[p]["width"].asInt());
-        EXPECT_EQ(2 * sd.pages[p]["height"].asInt(), hd.pages[p]["height"].asInt());
+    for (size_t p = 0; p < sd.pages.size(); ++p) {
+        EXPECT_EQ(sd.pages[p].file, hd.pages[p].file);
+        EXPECT_EQ(2 * sd.pages[p].width, hd.pages[p].width);
+        EXPECT_EQ(2 * sd.pages[p].height, hd.pages[p].height);
     }
-    EXPECT_EQ(sd.images.getMemberNames(), hd.images.getMemberNames());
-    for (const std::string& name : sd.images.getMemberNames()) {
-        const Box s = boxOf(sd.images[name]), h = boxOf(hd.images[name]);
+    ASSERT_EQ(sd.images.size(), hd.images.size());
+    for (const auto& [name, s] : sd.images) {
+        ASSERT_TRUE(hd.images.count(name)) << name << " is not in the large index";
+        const IndexBox& h = hd.images.at(name);
         EXPECT_EQ(h.page, s.page) << name;
         EXPECT_TRUE(h.x == 2 * s.x && h.y == 2 * s.y && h.w == 2 * s.w && h.h == 2 * s.h) << name;
     }
@@ -101,12 +83,10 @@ TEST(Pages, EveryPictureEdgeIsRepeatedIntoItsMargin) {
     for (const char* folder : {assetgen::kSdFolder, assetgen::kHdFolder}) {
         SCOPED_TRACE(folder);
         const int margin = assetgen::kPageMargin * (std::string(folder) == assetgen::kHdFolder ? 2 : 1);
-        const Index index = readIndex(folder);
+        const PageIndex index = readIndex(folder);
         std::vector<Pixels> pages;
-        for (const Json::Value& page : index.pages)
-            pages.push_back(readPng(resourceRoot() / folder / page["file"].asString()));
-        for (const std::string& name : index.images.getMemberNames()) {
-            const Box b = boxOf(index.images[name]);
+        for (const IndexPage& page : index.pages) pages.push_back(readPng(resourceRoot() / folder / page.file));
+        for (const auto& [name, b] : index.images) {
             const Pixels& page = pages.at(size_t(b.page));
             auto at = [&](int x, int y) {
                 const unsigned char* p = &page.rgba[(size_t(y) * page.width + x) * 4];

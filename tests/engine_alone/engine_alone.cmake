@@ -1,5 +1,7 @@
 # Configures SOURCE (the engine folder) into WORK as a project of its own and builds its core
-# library, then looks through every file of SOURCE for GAME_NAME (any case).
+# library, then looks through every file of SOURCE for GAME_NAME (any case), and through the
+# core's own files for JSON or HTTP headers: those libraries belong to the headless runner and
+# the HTTP client, never to the core every platform links.
 # Inputs: SOURCE, WORK, GAME_NAME, CXX, CC, LAUNCHER (may be empty).
 file(GLOB_RECURSE files "${SOURCE}/*")
 string(TOLOWER "${GAME_NAME}" name)
@@ -21,6 +23,26 @@ if(naming)
   list(REMOVE_DUPLICATES naming)
   list(JOIN naming "\n  " listed)
   message(FATAL_ERROR "the engine names the game (${GAME_NAME}) in:\n  ${listed}")
+endif()
+
+# The core's files are those directly in a module folder (its subfolders are backends).
+file(GLOB module_dirs LIST_DIRECTORIES true "${SOURCE}/src/*")
+set(core_using)
+foreach(dir ${module_dirs})
+  if(NOT IS_DIRECTORY "${dir}" OR dir MATCHES "/net$")
+    continue()
+  endif()
+  file(GLOB core_files "${dir}/*.cpp" "${dir}/*.h")
+  foreach(f ${core_files})
+    file(STRINGS "${f}" includes REGEX "^#include [<\"](json|curl)/")
+    if(includes)
+      list(APPEND core_using "${f}")
+    endif()
+  endforeach()
+endforeach()
+if(core_using)
+  list(JOIN core_using "\n  " listed)
+  message(FATAL_ERROR "the engine core includes jsoncpp or libcurl in:\n  ${listed}")
 endif()
 
 set(args -S "${SOURCE}" -B "${WORK}" -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC})

@@ -20,17 +20,34 @@ fixture::Pixels solid(int w, int h, uint8_t shade) {
   return {w, h, std::vector<uint8_t>(size_t(w) * h * 4, shade)};
 }
 
-// An index of one 8 x 4 page holding `records` (JSON members of "images").
-std::string index(const std::string& records, const std::string& page = "pages/menu.png", int w = 8,
+std::string integer(const char* key, int value) {
+  return std::string("<key>") + key + "</key><integer>" + std::to_string(value) + "</integer>";
+}
+
+std::string plist(const std::string& root) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + root + "</plist>\n";
+}
+
+std::string page(const std::string& file, int w, int h) {
+  return "<dict><key>file</key><string>" + file + "</string>" + integer("width", w) + integer("height", h) +
+         "</dict>";
+}
+
+// An index of the `pages` (dicts of the "pages" array) and the `records` (members of "images").
+std::string indexOf(const std::string& pages, const std::string& records) {
+  return plist("<dict><key>pages</key><array>" + pages + "</array><key>images</key><dict>" + records +
+               "</dict></dict>");
+}
+
+// An index of one 8 x 4 page holding `records`.
+std::string index(const std::string& records, const std::string& file = "pages/menu.png", int w = 8,
                   int h = 4) {
-  return "{\"pages\": [{\"file\": \"" + page + "\", \"width\": " + std::to_string(w) +
-         ", \"height\": " + std::to_string(h) + "}], \"images\": {" + records + "}}";
+  return indexOf(page(file, w, h), records);
 }
 
 std::string record(const std::string& name, int x, int y, int w, int h, int page = 0) {
-  return "\"" + name + "\": {\"page\": " + std::to_string(page) + ", \"x\": " + std::to_string(x) +
-         ", \"y\": " + std::to_string(y) + ", \"width\": " + std::to_string(w) +
-         ", \"height\": " + std::to_string(h) + "}";
+  return "<key>" + name + "</key><dict>" + integer("page", page) + integer("x", x) + integer("y", y) +
+         integer("width", w) + integer("height", h) + "</dict>";
 }
 
 class ImagePagesTest : public ::testing::Test {
@@ -59,17 +76,17 @@ TEST_F(ImagePagesTest, APackedPictureIsFoundInItsFoldersTurnAndShownFromItsPage)
   // The large folder packs ball.png; the small one has it as a file, and packs hd_file.png,
   // which the large folder has as a file.
   dir.write("imagehd/pages/menu.png", fixture::encodePng(solid(8, 4, 200)));
-  dir.write("imagehd/pages.json", index(record("menu/ball.png", 2, 1, 4, 2)));
+  dir.write("imagehd/pages.plist", index(record("menu/ball.png", 2, 1, 4, 2)));
   dir.write("imagehd/menu/hd_file.png", fixture::encodePng(solid(6, 6, 10)));
   dir.write("image/menu/ball.png", fixture::encodePng(solid(2, 1, 30)));
   dir.write("image/menu/sd_file.png", fixture::encodePng(solid(3, 3, 40)));
   dir.write("image/pages/menu.png", fixture::encodePng(solid(8, 4, 50)));
-  dir.write("image/pages.json", index(record("menu/hd_file.png", 0, 0, 3, 3)));
+  dir.write("image/pages.plist", index(record("menu/hd_file.png", 0, 0, 3, 3)));
 
   // Until an index is read, packed pictures are not there.
   EXPECT_EQ(files->fullPathForFilename("menu/ball.png"), full("image/menu/ball.png"));
-  EXPECT_EQ(files->addImagePages("pages.json"), 2);
-  EXPECT_EQ(files->addImagePages("pages.json"), 0) << "an index is read once";
+  EXPECT_EQ(files->addImagePages("pages.plist"), 2);
+  EXPECT_EQ(files->addImagePages("pages.plist"), 0) << "an index is read once";
 
   EXPECT_EQ(files->fullPathForFilename("menu/ball.png"), full("imagehd/menu/ball.png"));
   EXPECT_EQ(files->fullPathForFilename("menu/hd_file.png"), full("imagehd/menu/hd_file.png"));
@@ -119,18 +136,29 @@ TEST_F(ImagePagesTest, BrokenIndexesAndRecordsAreLoggedAndSkipped) {
     int lines;      // log lines about the index
     bool goodKept;  // the good record beside the bad one is found
   };
+  const std::string good = record("menu/good.png", 0, 0, 2, 2);
   const Case cases[] = {
-      {"not JSON", "{\"pages\": [", 1, false},
-      {"no pages list", "{\"images\": {}}", 1, false},
-      {"outside its page", index(record("menu/a.png", 6, 0, 4, 2)), 1, true},
-      {"a page that does not exist", index(record("menu/a.png", 0, 0, 2, 2, 3)), 1, true},
-      {"negative place", index(record("menu/a.png", -1, 0, 2, 2)), 1, true},
-      {"empty rectangle", index(record("menu/a.png", 0, 0, 0, 2)), 1, true},
+      {"not XML", "<plist version=\"1.0\"><dict><key>pages</key>", 1, false},
+      {"not a property list", "<dict><key>pages</key><array/></dict>", 1, false},
+      {"no pages list", plist("<dict><key>images</key><dict>" + good + "</dict></dict>"), 1, false},
+      {"pages that are not a list", plist("<dict><key>pages</key>" + page("pages/menu.png", 8, 4) +
+                                          "<key>images</key><dict>" + good + "</dict></dict>"),
+       1, false},
+      {"outside its page", index(good + record("menu/a.png", 6, 0, 4, 2)), 1, true},
+      {"a page that does not exist", index(good + record("menu/a.png", 0, 0, 2, 2, 3)), 1, true},
+      {"negative place", index(good + record("menu/a.png", -1, 0, 2, 2)), 1, true},
+      {"empty rectangle", index(good + record("menu/a.png", 0, 0, 0, 2)), 1, true},
+      {"a size past any page", index(good + record("menu/a.png", 0, 0, 1 << 30, 2)), 1, true},
+      {"a place that is not an integer",
+       index(good + "<key>menu/a.png</key><dict>" + integer("page", 0) +
+             "<key>x</key><string>1</string>" + integer("y", 0) + integer("width", 2) +
+             integer("height", 2) + "</dict>"),
+       1, true},
+      {"a record that is not a dict", index(good + "<key>menu/a.png</key><string>0 0 2 2</string>"), 1, true},
       // The bad page keeps its number: the good record names page 1, the bad one page 0.
       {"a malformed page",
-       "{\"pages\": [{\"file\": 7}, {\"file\": \"pages/menu.png\", \"width\": 8, \"height\": 4}], "
-       "\"images\": {" +
-           record("menu/a.png", 0, 0, 2, 2) + ", " + record("menu/good.png", 0, 0, 2, 2, 1) + "}}",
+       indexOf("<dict><key>file</key><integer>7</integer></dict>" + page("pages/menu.png", 8, 4),
+               record("menu/a.png", 0, 0, 2, 2) + record("menu/good.png", 0, 0, 2, 2, 1)),
        2, true},
   };
   for (const Case& c : cases) {
@@ -138,17 +166,9 @@ TEST_F(ImagePagesTest, BrokenIndexesAndRecordsAreLoggedAndSkipped) {
     files->reset();
     files->setResourceRoot(dir.path());
     files->setSearchPaths({"imagehd", "image"});
-    // Each index also holds a good record, which must survive the bad one.
-    std::string text = c.index;
-    const size_t images = text.find("\"images\": {");
-    if (images != std::string::npos && text.find("menu/good.png") == std::string::npos) {
-      const size_t open = images + std::string("\"images\": {").size();
-      const bool empty = text[open] == '}';
-      text.insert(open, record("menu/good.png", 0, 0, 2, 2) + (empty ? "" : ", "));
-    }
-    dir.write("imagehd/pages.json", text);
+    dir.write("imagehd/pages.plist", c.index);
     fixture::LogCapture log;
-    files->addImagePages("pages.json");
+    files->addImagePages("pages.plist");
     EXPECT_EQ(log.count("image pages"), c.lines);
     EXPECT_FALSE(files->isFileExist("menu/a.png"));
     EXPECT_EQ(files->isFileExist("menu/good.png"), c.goodKept);
@@ -158,8 +178,8 @@ TEST_F(ImagePagesTest, BrokenIndexesAndRecordsAreLoggedAndSkipped) {
 TEST_F(ImagePagesTest, AnIndexThatPromisesMoreThanItsPageHoldsGivesNoFrame) {
   // The index says 8 x 4, the PNG is 4 x 4: a rectangle past its right edge is refused at load.
   dir.write("imagehd/pages/menu.png", fixture::encodePng(solid(4, 4, 200)));
-  dir.write("imagehd/pages.json", index(record("menu/wide.png", 2, 0, 4, 2)));
-  files->addImagePages("pages.json");
+  dir.write("imagehd/pages.plist", index(record("menu/wide.png", 2, 0, 4, 2)));
+  files->addImagePages("pages.plist");
   fixture::LogCapture log;
   EXPECT_EQ(textures->imageFrame("menu/wide.png"), nullptr);
   EXPECT_EQ(stage::Sprite::create("menu/wide.png"), nullptr);
@@ -170,7 +190,7 @@ TEST_F(ImagePagesTest, AnAtlasWhoseTextureIsPackedGivesFramesOfItsPage) {
   // The atlas texture (8 x 4) lies at (4, 2) of a 16 x 8 page; its frames keep their atlas
   // coordinates in the property list.
   dir.write("imagehd/pages/game.png", fixture::encodePng(solid(16, 8, 120)));
-  dir.write("imagehd/pages.json", index(record("game/atlas.png", 4, 2, 8, 4), "pages/game.png", 16, 8));
+  dir.write("imagehd/pages.plist", index(record("game/atlas.png", 4, 2, 8, 4), "pages/game.png", 16, 8));
   auto frame = [](const std::string& name, const std::string& rect) {
     return "<key>" + name + "</key><dict><key>frame</key><string>" + rect +
            "</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/></dict>";
@@ -181,7 +201,7 @@ TEST_F(ImagePagesTest, AnAtlasWhoseTextureIsPackedGivesFramesOfItsPage) {
           frame("dot.png", "{{1,1},{2,2}}") + frame("past_the_atlas.png", "{{7,0},{3,2}}") +
           "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
           "<string>atlas.png</string></dict></dict></plist>\n");
-  files->addImagePages("pages.json");
+  files->addImagePages("pages.plist");
   stage::SpriteFrameCache* frames = stage::SpriteFrameCache::getInstance();
   fixture::LogCapture log;
   ASSERT_TRUE(frames->addSpriteFramesWithFile("game/atlas.plist"));

@@ -20,7 +20,7 @@ class PackedPictureRenderTest : public RenderTest {
     stage::resetEngine();
     files->setResourceRoot(GLOOP_RESOURCES_DIR);
     files->setSearchPaths({"imagehd", "image"});
-    ASSERT_GE(files->addImagePages("pages.json"), 1);
+    ASSERT_GE(files->addImagePages("pages.plist"), 1);
   }
   void TearDown() override { stage::resetEngine(); }
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
-#include <sstream>
+
+#include "plist_writer.h"
 
 namespace assetgen {
 namespace {
@@ -104,43 +105,44 @@ std::string plistText(const Packing& packing, const std::string& textureFileName
     std::vector<const PlacedFrame*> sorted;
     for (const PlacedFrame& f : packing.frames) sorted.push_back(&f);
     std::sort(sorted.begin(), sorted.end(), [](const PlacedFrame* a, const PlacedFrame* b) { return a->name < b->name; });
-    std::ostringstream o;
-    o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-         "<plist version=\"1.0\">\n"
-         "    <dict>\n"
-         "        <key>frames</key>\n"
-         "        <dict>\n";
+    auto rect = [](int x, int y, int w, int h) {
+        return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," +
+               std::to_string(h) + "}}";
+    };
+    auto size = [](int w, int h) { return "{" + std::to_string(w) + "," + std::to_string(h) + "}"; };
+    PlistWriter plist;
+    plist.beginDict();
+    plist.key("frames");
+    plist.beginDict();
     for (const PlacedFrame* f : sorted) {
-        o << "            <key>" << f->name << "</key>\n"
-          << "            <dict>\n"
-          << "                <key>frame</key>\n"
-          << "                <string>{{" << f->x << "," << f->y << "},{" << f->w << "," << f->h << "}}</string>\n"
-          << "                <key>offset</key>\n"
-          << "                <string>{0,0}</string>\n"
-          << "                <key>rotated</key>\n"
-          << "                <false/>\n"
-          << "                <key>sourceColorRect</key>\n"
-          << "                <string>{{0,0},{" << f->w << "," << f->h << "}}</string>\n"
-          << "                <key>sourceSize</key>\n"
-          << "                <string>{" << f->w << "," << f->h << "}</string>\n"
-          << "            </dict>\n";
+        plist.key(f->name);
+        plist.beginDict();
+        plist.key("frame");
+        plist.string(rect(f->x, f->y, f->w, f->h));
+        plist.key("offset");
+        plist.string("{0,0}");
+        plist.key("rotated");
+        plist.boolean(false);
+        plist.key("sourceColorRect");
+        plist.string(rect(0, 0, f->w, f->h));
+        plist.key("sourceSize");
+        plist.string(size(f->w, f->h));
+        plist.endDict();
     }
-    o << "        </dict>\n"
-         "        <key>metadata</key>\n"
-         "        <dict>\n"
-         "            <key>format</key>\n"
-         "            <integer>2</integer>\n"
-         "            <key>realTextureFileName</key>\n"
-         "            <string>" << textureFileName << "</string>\n"
-         "            <key>size</key>\n"
-         "            <string>{" << packing.width << "," << packing.height << "}</string>\n"
-         "            <key>textureFileName</key>\n"
-         "            <string>" << textureFileName << "</string>\n"
-         "        </dict>\n"
-         "    </dict>\n"
-         "</plist>\n";
-    return o.str();
+    plist.endDict();
+    plist.key("metadata");
+    plist.beginDict();
+    plist.key("format");
+    plist.integer(2);
+    plist.key("realTextureFileName");
+    plist.string(textureFileName);
+    plist.key("size");
+    plist.string(size(packing.width, packing.height));
+    plist.key("textureFileName");
+    plist.string(textureFileName);
+    plist.endDict();
+    plist.endDict();
+    return plist.finish();
 }
 
 }  // namespace assetgen

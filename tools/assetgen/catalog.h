@@ -60,7 +60,7 @@ inline const char* const kSdFolder = "image";
 /// Artwork folder at twice the pixels.
 inline const char* const kHdFolder = "imagehd";
 /// Index of the pages the picture files are packed into, in each artwork folder.
-inline const char* const kPageIndexFile = "pages.json";
+inline const char* const kPageIndexFile = "pages.plist";
 /// Margin around every picture on a page, in design points (one pixel in image/, two in
 /// imagehd/): the picture's edge pixels are repeated into it, so that linear filtering at the
 /// edge reads the picture's own colour, as it does with a texture of its own.

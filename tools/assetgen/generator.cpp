@@ -252,7 +252,7 @@ void generate(const Options& options) {
                 writeBytes(root / res.folder / page.file, encodePng(texture.s));
             }});
         tasks.push_back({1, [&pages, res, scale, root](const Fonts&) {
-            writeText(root / res.folder / kPageIndexFile, pageIndexJson(pages, scale));
+            writeText(root / res.folder / kPageIndexFile, pageIndexPlist(pages, scale));
         }});
     }
     for (const auto& [name, recipe] : allSounds())

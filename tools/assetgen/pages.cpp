@@ -1,13 +1,13 @@
 #include "pages.h"
 
-#include <json/value.h>
-#include <json/writer.h>
 #include <stb_rect_pack.h>
 
 #include <algorithm>
 #include <limits>
 #include <map>
 #include <stdexcept>
+
+#include "plist_writer.h"
 
 namespace assetgen {
 namespace {
@@ -112,29 +112,46 @@ std::vector<PageLayout> layoutPages(const std::vector<ImageEntry>& pictures) {
     return pages;
 }
 
-std::string pageIndexJson(const std::vector<PageLayout>& pages, int scale) {
-    Json::Value index(Json::objectValue);
-    Json::Value& files = index["pages"] = Json::Value(Json::arrayValue);
-    Json::Value& pictures = index["images"] = Json::Value(Json::objectValue);
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        Json::Value page(Json::objectValue);
-        page["file"] = pages[p].file;
-        page["width"] = pages[p].width * scale;
-        page["height"] = pages[p].height * scale;
-        files.append(page);
-        for (const PagePlace& place : pages[p].places) {
-            Json::Value rect(Json::objectValue);
-            rect["page"] = static_cast<Json::UInt>(p);
-            rect["x"] = place.x * scale;
-            rect["y"] = place.y * scale;
-            rect["width"] = place.w * scale;
-            rect["height"] = place.h * scale;
-            pictures[place.name] = rect;
-        }
+std::string pageIndexPlist(const std::vector<PageLayout>& pages, int scale) {
+    std::map<std::string, std::pair<std::size_t, const PagePlace*>> pictures;  // by name, as the index lists them
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (const PagePlace& place : pages[p].places) pictures[place.name] = {p, &place};
+    PlistWriter plist;
+    plist.beginDict();
+    plist.key("pages");
+    plist.beginArray();
+    for (const PageLayout& page : pages) {
+        plist.beginDict();
+        plist.key("file");
+        plist.string(page.file);
+        plist.key("width");
+        plist.integer(page.width * scale);
+        plist.key("height");
+        plist.integer(page.height * scale);
+        plist.endDict();
     }
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = " ";
-    return Json::writeString(writer, index) + "\n";
+    plist.endArray();
+    plist.key("images");
+    plist.beginDict();
+    for (const auto& [name, at] : pictures) {
+        const PagePlace& place = *at.second;
+        plist.key(name);
+        plist.beginDict();
+        plist.key("page");
+        plist.integer(static_cast<long long>(at.first));
+        plist.key("x");
+        plist.integer(place.x * scale);
+        plist.key("y");
+        plist.integer(place.y * scale);
+        plist.key("width");
+        plist.integer(place.w * scale);
+        plist.key("height");
+        plist.integer(place.h * scale);
+        plist.endDict();
+    }
+    plist.endDict();
+    plist.endDict();
+    return plist.finish();
 }
 
 }  // namespace assetgen

@@ -38,8 +38,8 @@ std::string pageOf(const ImageEntry& entry);
 /// twice the pixels. Throws std::runtime_error when a page's pictures do not fit kMaxPageSide.
 std::vector<PageLayout> layoutPages(const std::vector<ImageEntry>& pictures);
 
-/// The index (JSON) of the pages at `scale` pixels per point: every page file with its pixel
-/// size, every picture with its page and pixel rectangle.
-std::string pageIndexJson(const std::vector<PageLayout>& pages, int scale);
+/// The index (an XML property list) of the pages at `scale` pixels per point: every page file
+/// with its pixel size, every picture by name with its page and pixel rectangle.
+std::string pageIndexPlist(const std::vector<PageLayout>& pages, int scale);
 
 }  // namespace assetgen

@@ -1,9 +1,16 @@
 /// Pictures packed at build time into shared page textures: which page, and which rectangle of
 /// it, holds a picture file that does not lie on disk by itself.
 ///
-/// An index is a JSON file in an artwork folder:
-///   {"pages": [{"file": "pages/menu.png", "width": 600, "height": 624}, ...],
-///    "images": {"menu/menu_ball1.png": {"page": 0, "x": 1, "y": 1, "width": 74, "height": 74}, ...}}
+/// An index is an XML property list in an artwork folder:
+///   <dict><key>pages</key><array>
+///       <dict><key>file</key><string>pages/menu.png</string>
+///             <key>width</key><integer>600</integer><key>height</key><integer>624</integer></dict> ...
+///     </array>
+///     <key>images</key><dict>
+///       <key>menu/menu_ball1.png</key><dict><key>page</key><integer>0</integer>
+///         <key>x</key><integer>1</integer><key>y</key><integer>1</integer>
+///         <key>width</key><integer>74</integer><key>height</key><integer>74</integer></dict> ...
+///     </dict></dict>
 /// Page files and picture names are relative to the index's folder; rectangles are pixels of
 /// the page, y down from its top row. Game thread only.
 #pragma once

@@ -1,17 +1,17 @@
 #include "stage/image_pages.h"
 
-#include <json/reader.h>
-#include <json/value.h>
-
-#include <memory>
 #include <vector>
 
+#include "plist.h"
 #include "stage/log.h"
 
 namespace stage {
 namespace {
 
-bool isCount(const Json::Value& v) { return v.isIntegral() && v.asInt64() >= 0 && v.asInt64() <= (1 << 16); }
+// Counts, places and sizes are pixels of a texture: anything past 65536 is no real page.
+bool isCount(const PlistValue& v) {
+  return v.type == PlistValue::Type::Integer && v.integer >= 0 && v.integer <= (1 << 16);
+}
 
 struct PageRecord {
   std::string path;
@@ -22,12 +22,10 @@ struct PageRecord {
 }  // namespace
 
 bool ImagePages::addIndex(const std::string& indexPath, const std::string& text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value index;
+  PlistValue index;
   std::string error;
-  if (!reader->parse(text.data(), text.data() + text.size(), &index, &error) || !index.isObject() ||
-      !index["pages"].isArray() || !index["images"].isObject()) {
+  const bool parsed = parsePlist(text, index, error);
+  if (!parsed || index["pages"].type != PlistValue::Type::Array || !index["images"].isDict()) {
     logTagged(LogLevel::Warning, "", "image pages %s: not an index of pages and images %s", indexPath.c_str(),
               error.c_str());
     return false;
@@ -36,11 +34,11 @@ bool ImagePages::addIndex(const std::string& indexPath, const std::string& text)
   const std::string folder = slash == std::string::npos ? std::string() : indexPath.substr(0, slash + 1);
 
   std::vector<PageRecord> pages;
-  for (const Json::Value& page : index["pages"]) {
+  for (const PlistValue& page : index["pages"].array) {
     PageRecord record;
-    if (page.isObject() && page["file"].isString() && !page["file"].asString().empty() &&
-        isCount(page["width"]) && isCount(page["height"])) {
-      record = {folder + page["file"].asString(), page["width"].asInt(), page["height"].asInt()};
+    if (page["file"].isString() && !page["file"].text.empty() && isCount(page["width"]) &&
+        isCount(page["height"])) {
+      record = {folder + page["file"].text, int(page["width"].integer), int(page["height"].integer)};
     } else {
       logTagged(LogLevel::Warning, "", "image pages %s: page %u is malformed", indexPath.c_str(),
                 static_cast<unsigned>(pages.size()));
@@ -48,13 +46,12 @@ bool ImagePages::addIndex(const std::string& indexPath, const std::string& text)
     pages.push_back(record);  // a malformed page keeps its number, so later pages keep theirs
   }
 
-  const Json::Value& images = index["images"];
-  for (const std::string& name : images.getMemberNames()) {
-    const Json::Value& r = images[name];
-    const bool wellFormed = r.isObject() && isCount(r["page"]) && isCount(r["x"]) && isCount(r["y"]) &&
-                            isCount(r["width"]) && isCount(r["height"]) && r["page"].asUInt() < pages.size();
-    const PageRecord* page = wellFormed ? &pages[r["page"].asUInt()] : nullptr;
-    const int x = r["x"].asInt(), y = r["y"].asInt(), w = r["width"].asInt(), h = r["height"].asInt();
+  for (const auto& [name, r] : index["images"].dict) {
+    const bool wellFormed = isCount(r["page"]) && isCount(r["x"]) && isCount(r["y"]) && isCount(r["width"]) &&
+                            isCount(r["height"]) && size_t(r["page"].integer) < pages.size();
+    const PageRecord* page = wellFormed ? &pages[size_t(r["page"].integer)] : nullptr;
+    const int x = int(r["x"].integer), y = int(r["y"].integer), w = int(r["width"].integer),
+              h = int(r["height"].integer);
     if (!page || page->path.empty() || w == 0 || h == 0 || x + w > page->width || y + h > page->height) {
       logTagged(LogLevel::Warning, "", "image pages %s: %s has no place inside a page, skipped",
                 indexPath.c_str(), name.c_str());
