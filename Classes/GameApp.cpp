@@ -47,14 +47,14 @@ struct GlyphSet {
   bool numbers;
 };
 const GlyphSet kGlyphSets[] = {
-    {13, {"common.useall."}, false},                                // item screen popup
-    {14, {"common.cannotuse3.", "item.item"}, false},               // popup; item descriptions
+    {13, {"common.useall."}, false},                               // item screen popup
+    {14, {"common.cannotuse3.", "item.item"}, false},              // popup; item descriptions
     {15, {"common.notenough.", "item.item", "item.cost."}, true},  // popup; item names, prices, counts
-    {16, {"common.quit.", "common.confirm."}, false},               // quit and leave-game panels
-    {18, {"item.remaining."}, true},                                // coins left
-    {20, {"menu.", "summary.", "tutorial."}, true},                 // captions, summary rows, tutorial
-    {28, {"common.ready."}, false},                                 // the ready signal
-    {32, {"game."}, false},                                         // game over, time's up
+    {16, {"common.quit.", "common.confirm."}, false},              // quit and leave-game panels
+    {18, {"item.remaining."}, true},                               // coins left
+    {20, {"menu.", "summary.", "tutorial."}, true},                // captions, summary rows, tutorial
+    {28, {"common.ready."}, false},                                // the ready signal
+    {32, {"game."}, false},                                        // game over, time's up
 };
 // Counters, prices, scores, the summary's seconds ("42s") and the "X" of the item rows.
 constexpr const char* kNumberCharacters = "0123456789sX:+-%/.";

@@ -34,10 +34,8 @@ struct SpecialLook {
 
 // Indexed by type - 101.
 constexpr SpecialLook kSpecialLooks[] = {
-    {"ball_multi_e1.png", "ball_multi_e%d.png"},
-    {"ball_ice_e1.png", "ball_ice_e%d.png"},
-    {"ball_fasten_e1.png", "ball_fasten_e%d.png"},
-    {"ball_golden_e1.png", "ball_golden_e%d.png"},
+    {"ball_multi_e1.png", "ball_multi_e%d.png"},       {"ball_ice_e1.png", "ball_ice_e%d.png"},
+    {"ball_fasten_e1.png", "ball_fasten_e%d.png"},     {"ball_golden_e1.png", "ball_golden_e%d.png"},
     {"ball_addition_e1.png", "ball_addition_e%d.png"},
 };
 

@@ -45,9 +45,10 @@ stage::Scene* GloopCommon::sceneWithLayer(Node* layer) {
 }
 
 stage::MenuItemImage* GloopCommon::addButton(std::vector<stage::MenuItem*>& items, const char* normal,
-                                             const char* selected, Vec2 position, std::function<void()> onClick) {
-  stage::MenuItemImage* button =
-      stage::MenuItemImage::create(normal, selected, [onClick = std::move(onClick)](stage::Ref*) { onClick(); });
+                                             const char* selected, Vec2 position,
+                                             std::function<void()> onClick) {
+  stage::MenuItemImage* button = stage::MenuItemImage::create(
+      normal, selected, [onClick = std::move(onClick)](stage::Ref*) { onClick(); });
   if (button == nullptr) return nullptr;
   button->setPosition(position);
   items.push_back(button);
@@ -98,8 +99,8 @@ stage::Sprite* GloopCommon::showPopup(const std::string& text, int fontSize, Nod
   // The end action keeps the target alive until it has run, so a callback never reaches a
   // target that went away first; stopping the board's actions drops that hold.
   stage::RefPtr<Node> keepTarget(target);
-  stage::FiniteTimeAction* end = stage::CallFuncN::create(
-      [keepTarget, callback = std::move(callback)](Node* self) { callback(self); });
+  stage::FiniteTimeAction* end =
+      stage::CallFuncN::create([keepTarget, callback = std::move(callback)](Node* self) { callback(self); });
 
   stage::FiniteTimeAction* wiggle = stage::Sequence::create({
       stage::RotateBy::create(0.06f, 3.0f),

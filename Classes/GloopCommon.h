@@ -51,8 +51,7 @@ class GloopCommon {
 
   /// A sprite of the image file `file` (a file, not an atlas frame) at `position` on `parent`
   /// at `z`; nullptr (and nothing added) when the image cannot be loaded.
-  static stage::Sprite* addSprite(const std::string& file, stage::Vec2 position, stage::Node* parent,
-                                  int z);
+  static stage::Sprite* addSprite(const std::string& file, stage::Vec2 position, stage::Node* parent, int z);
 
   /// A new autoreleased scene holding `layer` (autoreleased, from `stage::make`) as its only
   /// child (z-order 0, tag 0); nullptr without a layer or when no scene can be made.
@@ -92,8 +91,8 @@ class GloopCommon {
   /// `showPopup` with a method of `target` that takes the board, such as a screen's
   /// `removePopup`.
   template <class Target>
-  static stage::Sprite* showPopup(const std::string& text, int fontSize, stage::Node* parent,
-                                  Target* target, void (Target::*method)(stage::Node* board)) {
+  static stage::Sprite* showPopup(const std::string& text, int fontSize, stage::Node* parent, Target* target,
+                                  void (Target::*method)(stage::Node* board)) {
     return showPopup(text, fontSize, parent, target,
                      [target, method](stage::Node* board) { (target->*method)(board); });
   }

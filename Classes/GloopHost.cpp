@@ -15,7 +15,8 @@ GloopHost*& current() {
 // The installed host, or null with one line saying which call went unanswered.
 GloopHost* host(const char* function) {
   GloopHost* installed = current();
-  if (installed == nullptr) stage::logTagged(stage::LogLevel::Warning, kTag, "%s: no host installed", function);
+  if (installed == nullptr)
+    stage::logTagged(stage::LogLevel::Warning, kTag, "%s: no host installed", function);
   return installed;
 }
 
@@ -60,7 +61,8 @@ void updateAchievement(int achievement) {
 
 void updateAchievementIncremental(int achievement, int steps) {
   logCall("updateAchievementIncremental");
-  if (GloopHost* h = host("updateAchievementIncremental")) h->updateAchievementIncremental(achievement, steps);
+  if (GloopHost* h = host("updateAchievementIncremental"))
+    h->updateAchievementIncremental(achievement, steps);
 }
 
 void finish() {

@@ -22,18 +22,19 @@ class GloopHost {
   /// The installed host, or null.
   static GloopHost* installed();
 
-  virtual bool isSignedInGoogle() = 0;                                     ///< See ::isSignedInGoogle.
-  virtual void showFullAds(const std::string& placement) = 0;              ///< See ::showFullAds.
-  virtual void showLeaderboards(int board) = 0;                            ///< See ::showLeaderboards.
-  virtual void showAchievements() = 0;                                     ///< See ::showAchievements.
-  virtual void updateLeaderboard(int mode, int score) = 0;                 ///< See ::updateLeaderboard.
-  virtual void updateAchievement(int achievement) = 0;                     ///< See ::updateAchievement.
-  virtual void updateAchievementIncremental(int achievement, int steps) = 0;  ///< See ::updateAchievementIncremental.
-  virtual void finish() = 0;                                               ///< See ::finish.
-  virtual void showBanner() = 0;                                           ///< See ::showBanner.
-  virtual void openURL(const std::string& url) = 0;                        ///< See ::openURLJNI.
-  virtual std::string getDeviceID() = 0;                                   ///< See ::getDeviceID.
-  virtual std::string getLanguage() = 0;                                   ///< See ::getLanguage.
+  virtual bool isSignedInGoogle() = 0;                         ///< See ::isSignedInGoogle.
+  virtual void showFullAds(const std::string& placement) = 0;  ///< See ::showFullAds.
+  virtual void showLeaderboards(int board) = 0;                ///< See ::showLeaderboards.
+  virtual void showAchievements() = 0;                         ///< See ::showAchievements.
+  virtual void updateLeaderboard(int mode, int score) = 0;     ///< See ::updateLeaderboard.
+  virtual void updateAchievement(int achievement) = 0;         ///< See ::updateAchievement.
+  virtual void updateAchievementIncremental(int achievement,
+                                            int steps) = 0;  ///< See ::updateAchievementIncremental.
+  virtual void finish() = 0;                                 ///< See ::finish.
+  virtual void showBanner() = 0;                             ///< See ::showBanner.
+  virtual void openURL(const std::string& url) = 0;          ///< See ::openURLJNI.
+  virtual std::string getDeviceID() = 0;                     ///< See ::getDeviceID.
+  virtual std::string getLanguage() = 0;                     ///< See ::getLanguage.
 };
 
 /// True when the player is signed in to Google Play Games; false when the host cannot be asked.

@@ -59,7 +59,8 @@ std::string GloopHttp::encodeFormValue(const std::string& text) {
   out.reserve(text.size() * 3);
   for (const char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
-    const bool plain = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+    const bool plain =
+        (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
     if (plain) {
       out.push_back(ch);
     } else {
@@ -82,8 +83,9 @@ void GloopHttp::callURL(int mode, int score) {
   stage::HttpRequest* request = stage::HttpRequest::create();
   request->setUrl(serverUrl);
   request->setRequestType(stage::HttpRequest::Type::Post);
-  request->setResponseCallback(
-      [this](stage::HttpClient* sender, stage::HttpResponse* response) { onHttpRequestCompleted(sender, response); });
+  request->setResponseCallback([this](stage::HttpClient* sender, stage::HttpResponse* response) {
+    onHttpRequestCompleted(sender, response);
+  });
 
   const std::string deviceId = getDeviceID();
   const std::string form = buildForm(deviceId, mode, score);

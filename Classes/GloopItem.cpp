@@ -50,7 +50,8 @@ std::string itemKeyName(int item, tagGameMode mode) {
 }
 
 std::string iconFrame(int item, tagGameMode mode, bool on) {
-  const std::string stem = item == 1 ? (mode == kGameModeTimed ? "item_t1" : "item_s1") : "item_" + std::to_string(item);
+  const std::string stem =
+      item == 1 ? (mode == kGameModeTimed ? "item_t1" : "item_s1") : "item_" + std::to_string(item);
   return stem + (on ? "_on.png" : "_off.png");
 }
 
@@ -85,10 +86,10 @@ GloopItem::GloopItem(tagGameMode mode) : mode(mode) {
   if (batch != nullptr) addChild(batch, 0);
 
   std::vector<stage::MenuItem*> buttons;
-  GloopCommon::addButton(buttons, "item/item_back1.png", "item/item_back2.png", middle + stage::Vec2(-198, -106),
-                         [this] { doBack(); });
-  GloopCommon::addButton(buttons, "item/item_next1.png", "item/item_next2.png", middle + stage::Vec2(198, -106),
-                         [this] { doStart(); });
+  GloopCommon::addButton(buttons, "item/item_back1.png", "item/item_back2.png",
+                         middle + stage::Vec2(-198, -106), [this] { doBack(); });
+  GloopCommon::addButton(buttons, "item/item_next1.png", "item/item_next2.png",
+                         middle + stage::Vec2(198, -106), [this] { doStart(); });
   stage::Menu* menu = stage::Menu::createWithItems(buttons);
   menu->setPosition(0, 0);
   addChild(menu, 99);
@@ -101,7 +102,8 @@ GloopItem::GloopItem(tagGameMode mode) : mode(mode) {
     const RowLayout& row = kRows[item - 1];
     const std::string key = "item." + itemKeyName(item, mode);
     addRowLabel(language->getText(key + ".text"), 15, middle + row.name, this, left);
-    tint(addRowLabel(language->getText(key + ".desc"), 14, middle + row.description, this, left), {255, 156, 0});
+    tint(addRowLabel(language->getText(key + ".desc"), 14, middle + row.description, this, left),
+         {255, 156, 0});
     addRowLabel(costText, 15, middle + row.caption, this, left);
     tint(addRowLabel(std::to_string(priceOf(item)), 15, middle + row.price, this, left), {255, 240, 0});
     addRowLabel("X", 15, middle + row.times, this, centre);
@@ -127,9 +129,7 @@ GloopItem::GloopItem(tagGameMode mode) : mode(mode) {
 
 GloopItem::~GloopItem() = default;
 
-int& GloopItem::counter(int item) const {
-  return GloopUser::sharedUser()->itemCount(mode, item);
-}
+int& GloopItem::counter(int item) const { return GloopUser::sharedUser()->itemCount(mode, item); }
 
 bool GloopItem::isChosen(int item) const { return item >= 1 && item <= kItemCount && slots[item - 1].chosen; }
 
@@ -140,7 +140,8 @@ void GloopItem::setCoin() {
 void GloopItem::showIconFrame(int item, bool on) {
   ItemSlot& slot = slots[item - 1];
   if (slot.icon == nullptr) return;
-  stage::SpriteFrame* frame = stage::SpriteFrameCache::getInstance()->getSpriteFrameByName(iconFrame(item, mode, on));
+  stage::SpriteFrame* frame =
+      stage::SpriteFrameCache::getInstance()->getSpriteFrameByName(iconFrame(item, mode, on));
   if (frame != nullptr) slot.icon->setDisplayFrame(frame);
 }
 
@@ -201,7 +202,8 @@ void GloopItem::toggleItem(int item) {
 void GloopItem::showRefusal(const char* key, int fontSize) {
   const std::string text = GloopLanguage::sharedLanguage()->getText(key);
   // Without a board there is no popup to end, so the icons would stay dead for good.
-  if (GloopCommon::showPopup(text, fontSize, this, this, &GloopItem::removePopup) == nullptr) setTouchEnabled(true);
+  if (GloopCommon::showPopup(text, fontSize, this, this, &GloopItem::removePopup) == nullptr)
+    setTouchEnabled(true);
 }
 
 void GloopItem::showUseAllPopUp() { showRefusal("common.useall.text", 13); }

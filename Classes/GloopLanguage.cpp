@@ -48,18 +48,24 @@ GloopLanguage::Lang GloopLanguage::decideLanguage() {
 
 const char* GloopLanguage::tableFileName(Lang lang) {
   switch (lang) {
-    case Lang::TraditionalChinese: return "lang_zh-Hant.json";
-    case Lang::SimplifiedChinese: return "lang_zh.json";
-    case Lang::English: break;
+    case Lang::TraditionalChinese:
+      return "lang_zh-Hant.json";
+    case Lang::SimplifiedChinese:
+      return "lang_zh.json";
+    case Lang::English:
+      break;
   }
   return "lang_en.json";
 }
 
 const char* GloopLanguage::imageSuffix(Lang lang) {
   switch (lang) {
-    case Lang::TraditionalChinese: return "_zh-Hant";
-    case Lang::SimplifiedChinese: return "_zh";
-    case Lang::English: break;
+    case Lang::TraditionalChinese:
+      return "_zh-Hant";
+    case Lang::SimplifiedChinese:
+      return "_zh";
+    case Lang::English:
+      break;
   }
   return "";
 }

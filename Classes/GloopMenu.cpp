@@ -59,9 +59,7 @@ void MenuBall::describe(stage::FieldWriter& fields) const {
   fields.add("jumpHeight", jumpHeight);
 }
 
-stage::Scene* GloopMenu::scene() {
-  return GloopCommon::sceneWithLayer(stage::make<GloopMenu>());
-}
+stage::Scene* GloopMenu::scene() { return GloopCommon::sceneWithLayer(stage::make<GloopMenu>()); }
 
 GloopMenu::GloopMenu() {
   const stage::Size design = Director::getInstance()->getWinSize();
@@ -99,6 +97,8 @@ GloopMenu::GloopMenu() {
     Vec2 captionAnchor;
     int captionZ;
   };
+  // Kept as a table: the formatter would give every field of a button its own line.
+  // clang-format off
   const ButtonLayout buttons[] = {
       {"menu/menu_button1_1.png", "menu/menu_button1_2.png", {-80, 40}, &GloopMenu::doGameMode1,
        "menu.time.text", {0.5f, 0.45f}, 1},
@@ -117,6 +117,7 @@ GloopMenu::GloopMenu() {
       {"common/common_tutorial1.png", "common/common_tutorial2.png", {135, -90},
        &GloopMenu::doTutorial, nullptr, {}, 0},
   };
+  // clang-format on
 
   std::vector<stage::MenuItem*> items;
   for (const ButtonLayout& button : buttons) {
@@ -129,7 +130,8 @@ GloopMenu::GloopMenu() {
     items.push_back(item);
     if (handler == &GloopMenu::doOption) optionButton = item;
     if (button.captionKey != nullptr) {
-      stage::Label* caption = stage::Label::create(language->getText(button.captionKey), GloopCommon::kFont, 20);
+      stage::Label* caption =
+          stage::Label::create(language->getText(button.captionKey), GloopCommon::kFont, 20);
       if (caption != nullptr) {
         caption->setAnchorPoint(button.captionAnchor);
         caption->setPosition(centre + button.offset);

@@ -76,10 +76,10 @@ void GloopOption::createSwitches() {
   GloopUser* user = GloopUser::sharedUser();
   const SwitchImages& music = user->volume > 0 ? kMusicOn : kMusicOff;
   const SwitchImages& sound = user->sfx > 0 ? kSoundOn : kSoundOff;
-  musicItem = stage::MenuItemImage::create(music.normal, music.selected,
-                                           [this](stage::Ref*) { doMusicToggle(); });
-  soundItem = stage::MenuItemImage::create(sound.normal, sound.selected,
-                                           [this](stage::Ref*) { doSoundToggle(); });
+  musicItem =
+      stage::MenuItemImage::create(music.normal, music.selected, [this](stage::Ref*) { doMusicToggle(); });
+  soundItem =
+      stage::MenuItemImage::create(sound.normal, sound.selected, [this](stage::Ref*) { doSoundToggle(); });
 }
 
 void GloopOption::setupMenus0() {
@@ -130,12 +130,14 @@ void GloopOption::setupMenus1() {
     Vec2 offset;
   };
   auto make = [this](const char* normal, const char* selected, void (GloopOption::*handler)()) {
-    return stage::MenuItemImage::create(normal, selected, [this, handler](stage::Ref*) { (this->*handler)(); });
+    return stage::MenuItemImage::create(normal, selected,
+                                        [this, handler](stage::Ref*) { (this->*handler)(); });
   };
   const Button buttons[] = {
       {musicItem, {28, -20}},
       {soundItem, {78, -20}},
-      {make("option/option_restart1.png", "option/option_restart2.png", &GloopOption::doRestartConfirm), {-28, -20}},
+      {make("option/option_restart1.png", "option/option_restart2.png", &GloopOption::doRestartConfirm),
+       {-28, -20}},
       {make("option/option_home1.png", "option/option_home2.png", &GloopOption::doMenuConfirm), {-78, -20}},
       {make("option/option_tutorial1.png", "option/option_tutorial2.png", &GloopOption::doHelp), {78, 35}},
       {make("option/option_resume1.png", "option/option_resume2.png", &GloopOption::doBack), {-78, 35}},

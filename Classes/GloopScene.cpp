@@ -147,8 +147,8 @@ GloopScene::GloopScene(tagGameMode mode) {
 
   stage::log("ad height %f", floor);
 
-  stage::MenuItemImage* pause = stage::MenuItemImage::create(
-      "game/game_pause1.png", "game/game_pause2.png", [this](stage::Ref* sender) { doMenu(sender); });
+  stage::MenuItemImage* pause = stage::MenuItemImage::create("game/game_pause1.png", "game/game_pause2.png",
+                                                             [this](stage::Ref* sender) { doMenu(sender); });
   stage::Menu* menu = stage::Menu::create();
   if (pause != nullptr && menu != nullptr) {
     pause->setPosition(20, floor + 18);
@@ -170,7 +170,8 @@ GloopScene::GloopScene(tagGameMode mode) {
     }
     updateTime();
     if (numberBatch != nullptr) {
-      place(stage::Sprite::createWithSpriteFrameName("time_colon.png"), Vec2(w - 115, h - 18), numberBatch, 0);
+      place(stage::Sprite::createWithSpriteFrameName("time_colon.png"), Vec2(w - 115, h - 18), numberBatch,
+            0);
     }
   }
 
@@ -182,16 +183,19 @@ GloopScene::GloopScene(tagGameMode mode) {
   for (stage::Sprite* banner : {multiplierIcon, iceIcon, goldenIcon, fastenIcon}) show(banner, false);
 
   for (int i = 0; i < 4; ++i) {
-    readyMarkers[i] = GloopCommon::addSprite("game/game_available.png", Vec2(20, h / 2 + 60 - 35 * i), this, 0);
+    readyMarkers[i] =
+        GloopCommon::addSprite("game/game_available.png", Vec2(20, h / 2 + 60 - 35 * i), this, 0);
     show(readyMarkers[i].get(), false);
   }
 
   for (int m = 0; m < 3; ++m) {
-    itemBoxes[m] = GloopCommon::addSprite("game/classic_item_box.png", Vec2(60 + 30 * m, floor + 18), this, 0);
+    itemBoxes[m] =
+        GloopCommon::addSprite("game/classic_item_box.png", Vec2(60 + 30 * m, floor + 18), this, 0);
   }
 
   for (int item = 1; item <= GloopUser::kItemCount; ++item) {
-    stage::log("item %d %d %d", item, user->itemCount(kGameModeTimed, item), user->itemCount(kGameModeSurvival, item));
+    stage::log("item %d %d %d", item, user->itemCount(kGameModeTimed, item),
+               user->itemCount(kGameModeSurvival, item));
   }
 
   int box = 0;
@@ -205,7 +209,8 @@ GloopScene::GloopScene(tagGameMode mode) {
   // The charges just spent must survive a crash or a kill of the game.
   if (box > 0) user->writeFile();
 
-  const char* lightFiles[4] = {"game/light_1.png", "game/light_2.png", "game/light_3.png", "game/light_3.png"};
+  const char* lightFiles[4] = {"game/light_1.png", "game/light_2.png", "game/light_3.png",
+                               "game/light_3.png"};
   for (int i = 0; i < 4; ++i) {
     lights[i] = place(GloopLight::create(lightFiles[i]), centre, this, kLightZ);
     show(lights[i], false);
@@ -223,8 +228,8 @@ GloopScene::~GloopScene() {
 void GloopScene::applyItem(int item, int box) {
   static const char* const kIcons[5] = {nullptr, "item_2_on.png", "item_3_on.png", "item_4_on.png",
                                         "item_5_on.png"};
-  const char* icon = item == 1 ? (gameMode == kGameModeSurvival ? "item_s1_on.png" : "item_t1_on.png")
-                               : kIcons[item - 1];
+  const char* icon =
+      item == 1 ? (gameMode == kGameModeSurvival ? "item_s1_on.png" : "item_t1_on.png") : kIcons[item - 1];
   // The item screen allows three items; a profile edited by hand may hold more.
   if (box < 3 && itemBoxes[box] != nullptr) {
     if (stage::Sprite* sprite = stage::Sprite::createWithSpriteFrameName(icon)) {
@@ -500,7 +505,8 @@ void GloopScene::moveNetMode1(GloopBall* ball) {
   if (net == nullptr) return;
   stage::Animate* swing = GloopAnimation::animate("basketnet_%d.png", 6, 0.1f, true);
   if (swing == nullptr) return;
-  net->runAction(stage::Sequence::create({swing, stage::CallFuncN::create([this](stage::Node* n) { resetNet(n); })}));
+  net->runAction(
+      stage::Sequence::create({swing, stage::CallFuncN::create([this](stage::Node* n) { resetNet(n); })}));
 }
 
 void GloopScene::resetNet(stage::Node* node) {
@@ -514,8 +520,12 @@ bool GloopScene::compare(const GloopBall* a, const GloopBall* b) {
 void GloopScene::checkCollisions() {
   if (balls.empty()) return;
   std::sort(balls.begin(), balls.end(),
-            [](const stage::RefPtr<GloopBall>& a, const stage::RefPtr<GloopBall>& b) { return compare(a.get(), b.get()); });
-  auto resting = [](const GloopBall* ball) { return ball->getScaleX() == 1.0f && ball->touchState == GloopBall::kFree; };
+            [](const stage::RefPtr<GloopBall>& a, const stage::RefPtr<GloopBall>& b) {
+              return compare(a.get(), b.get());
+            });
+  auto resting = [](const GloopBall* ball) {
+    return ball->getScaleX() == 1.0f && ball->touchState == GloopBall::kFree;
+  };
   for (std::size_t i = 0; i < balls.size(); ++i) {
     GloopBall* a = balls[i].get();
     if (!resting(a)) continue;
@@ -612,8 +622,8 @@ void GloopScene::addCoin(int32_t n) {
   updateCoin();
 }
 
-int GloopScene::showDigits(std::array<stage::Sprite*, 8>& digits, const std::array<stage::SpriteFrame*, 10>& frames,
-                           int32_t value) {
+int GloopScene::showDigits(std::array<stage::Sprite*, 8>& digits,
+                           const std::array<stage::SpriteFrame*, 10>& frames, int32_t value) {
   // A balance read from the profile is not bounded; show what eight digits can.
   int32_t rest = std::clamp<int32_t>(value, 0, kMaxValue);
   int32_t power = 10000000;
@@ -665,8 +675,9 @@ void GloopScene::loseHeart() {
 }
 
 void GloopScene::checkAvailableBall() {
-  const auto ready = std::count_if(balls.begin(), balls.end(),
-                                   [](const stage::RefPtr<GloopBall>& ball) { return ball->getScaleX() == 1.0f; });
+  const auto ready = std::count_if(balls.begin(), balls.end(), [](const stage::RefPtr<GloopBall>& ball) {
+    return ball->getScaleX() == 1.0f;
+  });
   for (int i = 0; i < 4; ++i) show(readyMarkers[i].get(), i < ready);
 }
 
@@ -696,7 +707,8 @@ void GloopScene::showFlash() {
     flash->setPosition(50.0f + static_cast<float>(r1 % 430), 240.0f + static_cast<float>(r2 % 80));
     flash->setScale(0.1f);
     addChild(flash, kFlashZ);
-    flash->runAction(stage::Sequence::create({stage::ScaleTo::create(0.3f, 1.0f), stage::RemoveSelf::create()}));
+    flash->runAction(
+        stage::Sequence::create({stage::ScaleTo::create(0.3f, 1.0f), stage::RemoveSelf::create()}));
   }
 }
 

@@ -49,7 +49,8 @@ GloopStory::GloopStory(tagStoryType type) {
 
   for (int n = 1; n <= count; ++n) {
     const PanelSlide& panel = panels[n - 1];
-    const std::string file = "story/story" + std::to_string(static_cast<int>(type)) + "_" + std::to_string(n) + ".png";
+    const std::string file =
+        "story/story" + std::to_string(static_cast<int>(type)) + "_" + std::to_string(n) + ".png";
     const stage::Vec2 start{panel.startXInWidths * win.width, win.height / 2 + panel.offsetFromMiddle};
     stage::Sprite* sprite = GloopCommon::addSprite(file, start, this, 0);
     if (sprite == nullptr) continue;

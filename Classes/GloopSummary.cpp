@@ -51,8 +51,8 @@ GloopSummary::GloopSummary(tagGameMode mode, int score, int elapsedSeconds, int 
   GloopLanguage* language = GloopLanguage::sharedLanguage();
   for (int row = 0; row < 4; ++row) {
     const std::string key = "summary.text." + std::to_string(row + 1);
-    stage::Label* caption =
-        GloopCommon::addFont(language->getText(key), kFont, kFontSize, {w / 2 - 128, h / 2 + rowOffset(row)}, this, 0);
+    stage::Label* caption = GloopCommon::addFont(language->getText(key), kFont, kFontSize,
+                                                 {w / 2 - 128, h / 2 + rowOffset(row)}, this, 0);
     if (caption == nullptr) continue;
     caption->setAnchorPoint({0, 0.5f});
     if (row == 0) caption->setColor({255, 156, 0});
@@ -81,8 +81,8 @@ GloopSummary::~GloopSummary() = default;
 void GloopSummary::showValue(int row, const std::string& text) {
   stage::AudioEngine::getInstance()->playEffect(kRowSound);
   const stage::Size win = stage::Director::getInstance()->getWinSize();
-  stage::Label* value =
-      GloopCommon::addFont(text, kFont, kFontSize, {win.width / 2 + 128, win.height / 2 + rowOffset(row)}, this, 0);
+  stage::Label* value = GloopCommon::addFont(text, kFont, kFontSize,
+                                             {win.width / 2 + 128, win.height / 2 + rowOffset(row)}, this, 0);
   if (value != nullptr) value->setAnchorPoint({1, 0.5f});
 }
 
@@ -101,8 +101,9 @@ void GloopSummary::setAward() {
                                                 {win.width / 2 + 128, win.height / 2 + 80}, this, 0);
   if (badge == nullptr) return;
   badge->setAnchorPoint({0.7f, 0.5f});
-  badge->runAction(stage::RepeatForever::create(stage::Sequence::create(
-      {stage::RotateBy::create(0.3f, 15.0f), stage::RotateBy::create(0.3f, -30.0f), stage::RotateBy::create(0.3f, 15.0f)})));
+  badge->runAction(stage::RepeatForever::create(
+      stage::Sequence::create({stage::RotateBy::create(0.3f, 15.0f), stage::RotateBy::create(0.3f, -30.0f),
+                               stage::RotateBy::create(0.3f, 15.0f)})));
 }
 
 void GloopSummary::doMenu() {

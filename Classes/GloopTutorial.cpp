@@ -29,9 +29,7 @@ stage::Vec2 picturePosition() {
 
 }  // namespace
 
-stage::Scene* GloopTutorial::scene() {
-  return GloopCommon::sceneWithLayer(stage::make<GloopTutorial>());
-}
+stage::Scene* GloopTutorial::scene() { return GloopCommon::sceneWithLayer(stage::make<GloopTutorial>()); }
 
 GloopTutorial::GloopTutorial() {
   const stage::Size win = stage::Director::getInstance()->getWinSize();

@@ -27,15 +27,24 @@ struct IntegerKey {
   bool clampedAtZero;
 };
 constexpr IntegerKey kIntegerKeys[] = {
-    {"mode1_item1", &GloopUser::mode1_item1, true}, {"mode1_item2", &GloopUser::mode1_item2, true},
-    {"mode1_item3", &GloopUser::mode1_item3, true}, {"mode1_item4", &GloopUser::mode1_item4, true},
-    {"mode1_item5", &GloopUser::mode1_item5, true}, {"mode2_item1", &GloopUser::mode2_item1, true},
-    {"mode2_item2", &GloopUser::mode2_item2, true}, {"mode2_item3", &GloopUser::mode2_item3, true},
-    {"mode2_item4", &GloopUser::mode2_item4, true}, {"mode2_item5", &GloopUser::mode2_item5, true},
-    {"mode1_rank", &GloopUser::mode1_rank, true},   {"mode2_rank", &GloopUser::mode2_rank, true},
-    {"mode3_rank", &GloopUser::mode3_rank, true},   {"mode1_best", &GloopUser::mode1_best, true},
-    {"mode2_best", &GloopUser::mode2_best, true},   {"mode3_best", &GloopUser::mode3_best, true},
-    {"coin", &GloopUser::coin, false},              {"pop", &GloopUser::pop, false},
+    {"mode1_item1", &GloopUser::mode1_item1, true},
+    {"mode1_item2", &GloopUser::mode1_item2, true},
+    {"mode1_item3", &GloopUser::mode1_item3, true},
+    {"mode1_item4", &GloopUser::mode1_item4, true},
+    {"mode1_item5", &GloopUser::mode1_item5, true},
+    {"mode2_item1", &GloopUser::mode2_item1, true},
+    {"mode2_item2", &GloopUser::mode2_item2, true},
+    {"mode2_item3", &GloopUser::mode2_item3, true},
+    {"mode2_item4", &GloopUser::mode2_item4, true},
+    {"mode2_item5", &GloopUser::mode2_item5, true},
+    {"mode1_rank", &GloopUser::mode1_rank, true},
+    {"mode2_rank", &GloopUser::mode2_rank, true},
+    {"mode3_rank", &GloopUser::mode3_rank, true},
+    {"mode1_best", &GloopUser::mode1_best, true},
+    {"mode2_best", &GloopUser::mode2_best, true},
+    {"mode3_best", &GloopUser::mode3_best, true},
+    {"coin", &GloopUser::coin, false},
+    {"pop", &GloopUser::pop, false},
 };
 constexpr size_t kFirstItem = 0;
 constexpr size_t kFirstRank = 10;
@@ -108,9 +117,7 @@ GloopUser* GloopUser::sharedUser() {
   return instance;
 }
 
-std::string GloopUser::filePath() {
-  return stage::FileUtils::getInstance()->getWritablePath() + "user.json";
-}
+std::string GloopUser::filePath() { return stage::FileUtils::getInstance()->getWritablePath() + "user.json"; }
 
 void GloopUser::init() {
   const std::string path = filePath();
@@ -225,7 +232,8 @@ bool GloopUser::writeFile() {
 }
 
 int& GloopUser::itemCount(int mode, int item) {
-  const size_t index = kFirstItem + (mode == 0 ? 0 : kItemCount) + static_cast<size_t>(std::clamp(item, 1, kItemCount) - 1);
+  const size_t index =
+      kFirstItem + (mode == 0 ? 0 : kItemCount) + static_cast<size_t>(std::clamp(item, 1, kItemCount) - 1);
   return this->*kIntegerKeys[index].field;
 }
 

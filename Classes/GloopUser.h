@@ -41,34 +41,34 @@ class GloopUser {
   /// `mode2_item5`.
   static constexpr int kItemCount = 5;
 
-  bool watchedStory = false;    ///< the story screen has been closed once
-  bool likeUser = false;        ///< carried in the file; the game never changes it
-  bool isRefuseGoogle = false;  ///< the host's flag: the player declined the Google sign-in
-  bool isLoginGoogle = false;   ///< the host's flag: the player is signed in
-  float volume = 0.5f;          ///< background-music volume, 0..1
-  float sfx = 0.5f;             ///< sound-effect volume, 0..1
-  std::string sinceDate;        ///< local date and time at which the profile was created
+  bool watchedStory = false;                ///< the story screen has been closed once
+  bool likeUser = false;                    ///< carried in the file; the game never changes it
+  bool isRefuseGoogle = false;              ///< the host's flag: the player declined the Google sign-in
+  bool isLoginGoogle = false;               ///< the host's flag: the player is signed in
+  float volume = 0.5f;                      ///< background-music volume, 0..1
+  float sfx = 0.5f;                         ///< sound-effect volume, 0..1
+  std::string sinceDate;                    ///< local date and time at which the profile was created
   std::vector<GloopScore> submitScore;      ///< records carried in the file
   std::vector<GloopStageData> scoreRecord;  ///< per-level best scores (`getLevel`, `setLevel`)
-  int mode1_item1 = 0;  ///< timed-mode games that still get item 1
-  int mode1_item2 = 0;  ///< timed-mode games that still get item 2
-  int mode1_item3 = 0;  ///< timed-mode games that still get item 3
-  int mode1_item4 = 0;  ///< timed-mode games that still get item 4
-  int mode1_item5 = 0;  ///< timed-mode games that still get item 5
-  int mode2_item1 = 0;  ///< survival-mode games that still get item 1
-  int mode2_item2 = 0;  ///< survival-mode games that still get item 2
-  int mode2_item3 = 0;  ///< survival-mode games that still get item 3
-  int mode2_item4 = 0;  ///< survival-mode games that still get item 4
-  int mode2_item5 = 0;  ///< survival-mode games that still get item 5
-  int mode1_rank = 0;   ///< last rank reported by the ranking server, ranking type 1
-  int mode2_rank = 0;   ///< the same for ranking type 2
-  int mode3_rank = 0;   ///< the same for ranking type 3
-  int mode1_best = 0;   ///< best score of the timed mode
-  int mode2_best = 0;   ///< best score of the survival mode
-  int mode3_best = 0;   ///< a third best carried in the file
-  int coin = 0;         ///< the coin balance
-  int pop = 0;          ///< a counter carried in the file; the game never changes it
-  std::string achievement;  ///< one character per achievement: "N" not achieved, "1" achieved
+  int mode1_item1 = 0;                      ///< timed-mode games that still get item 1
+  int mode1_item2 = 0;                      ///< timed-mode games that still get item 2
+  int mode1_item3 = 0;                      ///< timed-mode games that still get item 3
+  int mode1_item4 = 0;                      ///< timed-mode games that still get item 4
+  int mode1_item5 = 0;                      ///< timed-mode games that still get item 5
+  int mode2_item1 = 0;                      ///< survival-mode games that still get item 1
+  int mode2_item2 = 0;                      ///< survival-mode games that still get item 2
+  int mode2_item3 = 0;                      ///< survival-mode games that still get item 3
+  int mode2_item4 = 0;                      ///< survival-mode games that still get item 4
+  int mode2_item5 = 0;                      ///< survival-mode games that still get item 5
+  int mode1_rank = 0;                       ///< last rank reported by the ranking server, ranking type 1
+  int mode2_rank = 0;                       ///< the same for ranking type 2
+  int mode3_rank = 0;                       ///< the same for ranking type 3
+  int mode1_best = 0;                       ///< best score of the timed mode
+  int mode2_best = 0;                       ///< best score of the survival mode
+  int mode3_best = 0;                       ///< a third best carried in the file
+  int coin = 0;                             ///< the coin balance
+  int pop = 0;                              ///< a counter carried in the file; the game never changes it
+  std::string achievement;                  ///< one character per achievement: "N" not achieved, "1" achieved
 
   /// A profile with the values before any read, writing through the real file system.
   GloopUser() = default;

@@ -42,7 +42,6 @@ class DesktopHost : public GloopHost {
   /// `{"call":"showFullAds","args":["gamestart"]}`; clears the record.
   Json::Value takeCalls();
 
-
   /// Chooses what `openURL` does; `Record` until set.
   void setLinkMode(LinkMode mode);
 

@@ -112,8 +112,8 @@ class DesktopPlayer {
   void logFrame() {
     const stage::Size frame = view_->getFrameSize();
     const stage::Size design = view_->getDesignResolutionSize();
-    stage::log("gloop: frame %.0fx%.0f pixels, design %.0fx%.0f points", frame.width, frame.height, design.width,
-               design.height);
+    stage::log("gloop: frame %.0fx%.0f pixels, design %.0fx%.0f points", frame.width, frame.height,
+               design.width, design.height);
   }
 
   void writeScreenshot() {
@@ -150,7 +150,8 @@ class DesktopPlayer {
     }
     if (options_.traceInput) {
       const stage::Vec2 design = view_->pixelsToDesign(e.pixel);
-      stage::log("gloop: touch %s id=%d pixel=(%.1f,%.1f) design=(%.1f,%.1f)", phase, id, x, y, design.x, design.y);
+      stage::log("gloop: touch %s id=%d pixel=(%.1f,%.1f) design=(%.1f,%.1f)", phase, id, x, y, design.x,
+                 design.y);
     }
   }
 
@@ -218,8 +219,8 @@ bool parseFrameSize(const std::string& text, int& width, int& height) {
   const size_t x = text.find('x');
   if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
   const std::string w = text.substr(0, x), h = text.substr(x + 1);
-  if (w.find_first_not_of("0123456789") != std::string::npos || h.find_first_not_of("0123456789") != std::string::npos ||
-      w.size() > 5 || h.size() > 5) {
+  if (w.find_first_not_of("0123456789") != std::string::npos ||
+      h.find_first_not_of("0123456789") != std::string::npos || w.size() > 5 || h.size() > 5) {
     return false;
   }
   const int pw = std::atoi(w.c_str()), ph = std::atoi(h.c_str());

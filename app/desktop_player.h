@@ -8,11 +8,11 @@ namespace gloop {
 
 /// What the player can be asked on the command line.
 struct DesktopOptions {
-  int frameWidth = 960;    ///< Window width (`--frame WxH`), window units.
-  int frameHeight = 640;   ///< Window height.
+  int frameWidth = 960;                                 ///< Window width (`--frame WxH`), window units.
+  int frameHeight = 640;                                ///< Window height.
   std::string screenshotPath = "gloop-screenshot.png";  ///< Where F12 writes (`--screenshot FILE`).
-  bool traceInput = false; ///< Log every touch with its pixel and design point (`--trace-input`).
-  bool vsync = true;       ///< Swap at the display's refresh (`--no-vsync` turns it off).
+  bool traceInput = false;  ///< Log every touch with its pixel and design point (`--trace-input`).
+  bool vsync = true;        ///< Swap at the display's refresh (`--no-vsync` turns it off).
 };
 
 /// Reads one player flag at `argv[i]` (advancing `i` past its value). Returns false with

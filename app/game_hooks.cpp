@@ -23,7 +23,8 @@ std::string runPostScoreCommand(const Json::Value& line) {
   if (!isInt32(mode) || mode.asInt() < 0 || mode.asInt() > 2) return "postScore: \"mode\" must be 0, 1 or 2";
   if (!isInt32(score)) return "postScore: \"score\" must be an integer";
   if (line.isMember("url")) {
-    if (!line["url"].isString() || line["url"].asString().empty()) return "postScore: \"url\" must be an address";
+    if (!line["url"].isString() || line["url"].asString().empty())
+      return "postScore: \"url\" must be an address";
     GloopHttp::sharedHttp()->setServerUrl(line["url"].asString());
   }
   GloopHttp::sharedHttp()->callURL(mode.asInt(), score.asInt());

@@ -48,12 +48,14 @@ void installGame() {
 void usage(std::FILE* out) {
   std::fputs(
       "usage: gloop [--frame WxH] [player flags]\n"
-      "       gloop --headless [--render] [--resources DIR] [--writable DIR] [--frame WxH] [--seed N] [--script FILE]\n",
+      "       gloop --headless [--render] [--resources DIR] [--writable DIR] [--frame WxH] [--seed N] "
+      "[--script FILE]\n",
       out);
 }
 
 bool parseSeed(const std::string& text, uint32_t& seed) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 10) return false;
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 10)
+    return false;
   const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
   if (value > 0xffffffffULL) return false;
   seed = static_cast<uint32_t>(value);
@@ -92,7 +94,8 @@ bool parseHeadless(int argc, char** argv, HeadlessArgs& args) {
     }
     const bool hasValue = i + 1 < argc;
     const std::string value = hasValue ? argv[i + 1] : "";
-    if (arg == "--resources" || arg == "--writable" || arg == "--frame" || arg == "--seed" || arg == "--script") {
+    if (arg == "--resources" || arg == "--writable" || arg == "--frame" || arg == "--seed" ||
+        arg == "--script") {
       if (!hasValue) {
         std::fprintf(stderr, "gloop: %s needs a value\n", arg.c_str());
         return false;
@@ -110,7 +113,8 @@ bool parseHeadless(int argc, char** argv, HeadlessArgs& args) {
       }
     } else if (arg == "--seed") {
       if (!parseSeed(value, args.runner.seed)) {
-        std::fprintf(stderr, "gloop: --seed wants a number from 0 to 4294967295, got \"%s\"\n", value.c_str());
+        std::fprintf(stderr, "gloop: --seed wants a number from 0 to 4294967295, got \"%s\"\n",
+                     value.c_str());
         return false;
       }
       args.runner.seeded = true;

@@ -30,7 +30,8 @@ void OffscreenRendering::prepareSurface(int width, int height) {
     // The device lost its surface and every GL object with it: so does this context.
     std::string error;
     if (!context_->recreate(&error)) {
-      stage::logTagged(stage::LogLevel::Error, "", "gloop: cannot recreate the offscreen context: %s", error.c_str());
+      stage::logTagged(stage::LogLevel::Error, "", "gloop: cannot recreate the offscreen context: %s",
+                       error.c_str());
     }
   }
   if (width != context_->width() || height != context_->height()) context_->resize(width, height);
@@ -77,7 +78,8 @@ void installRenderHooks(OffscreenRendering* rendering) {
     return section;
   });
   stage::RunnerCommands::add("screenshot", [rendering](const Json::Value& line) -> std::string {
-    if (!line["file"].isString() || line["file"].asString().empty()) return "screenshot: \"file\" text missing";
+    if (!line["file"].isString() || line["file"].asString().empty())
+      return "screenshot: \"file\" text missing";
     if (!rendering) return "screenshot: nothing is drawn without --render";
     const std::string error = rendering->screenshot(line["file"].asString());
     return error.empty() ? error : "screenshot: " + error;

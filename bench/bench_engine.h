@@ -55,7 +55,8 @@ inline void setUpEngine() {
   const char* resources = std::getenv("GLOOP_RESOURCES");
   stage::FileUtils* files = stage::FileUtils::getInstance();
   files->setWritablePath(writable);
-  files->setResourceRoot(resources != nullptr && *resources != '\0' ? resources : gloop::settings::kResourcesDir);
+  files->setResourceRoot(resources != nullptr && *resources != '\0' ? resources
+                                                                    : gloop::settings::kResourcesDir);
   stage::setLogSink([](stage::LogLevel level, const std::string&, const std::string& line) {
     if (level == stage::LogLevel::Error) std::fprintf(stderr, "%s\n", line.c_str());
   });

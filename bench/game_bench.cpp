@@ -17,7 +17,6 @@
 #include "allocation_counter.h"
 #include "bench_engine.h"
 
-
 namespace {
 
 constexpr float kFrame = 1.0f / 60;

@@ -18,7 +18,6 @@
 
 #include "allocation_counter.h"
 
-
 namespace {
 
 using namespace stage;
@@ -37,7 +36,8 @@ void buildScene(Scene* scene) {
   Texture* digits = makeTexture(160, 16, "digits.png");
   std::vector<SpriteFrame*> frames;
   for (int i = 0; i < 4; ++i) {
-    frames.push_back(SpriteFrame::create(balls, Rect(64.0f * i, 0, 64, 64), false, Vec2(), Size(64, 64), "b" + std::to_string(i)));
+    frames.push_back(SpriteFrame::create(balls, Rect(64.0f * i, 0, 64, 64), false, Vec2(), Size(64, 64),
+                                         "b" + std::to_string(i)));
   }
   for (int i = 0; i < 120; ++i) {
     Sprite* ball = Sprite::createWithSpriteFrame(frames[0]);
@@ -45,11 +45,12 @@ void buildScene(Scene* scene) {
     scene->addChild(ball, i % 3);
     switch (i % 4) {
       case 0:
-        ball->runAction(RepeatForever::create(Sequence::create({JumpBy::create(0.8f, Vec2(), 20, 1), DelayTime::create(0.2f)})));
+        ball->runAction(RepeatForever::create(
+            Sequence::create({JumpBy::create(0.8f, Vec2(), 20, 1), DelayTime::create(0.2f)})));
         break;
       case 1:
-        ball->runAction(RepeatForever::create(
-            Sequence::create({RotateBy::create(0.3f, 15), RotateBy::create(0.3f, -30), RotateBy::create(0.3f, 15)})));
+        ball->runAction(RepeatForever::create(Sequence::create(
+            {RotateBy::create(0.3f, 15), RotateBy::create(0.3f, -30), RotateBy::create(0.3f, 15)})));
         break;
       case 2:
         ball->runAction(RepeatForever::create(Animate::create(Animation::create(frames, 0.1f))));
@@ -68,7 +69,8 @@ void buildScene(Scene* scene) {
         SpriteFrame::create(digits, Rect(16.0f * (i % 10), 0, 16, 16), false, Vec2(), Size(16, 16), "d"));
     digit->setPosition(static_cast<float>(i) * 6, 300);
     batch->addChild(digit);
-    digit->runAction(RepeatForever::create(Sequence::create({ScaleTo::create(0.05f, 1.5f), ScaleTo::create(0.05f, 1.0f), DelayTime::create(0.8f)})));
+    digit->runAction(RepeatForever::create(Sequence::create(
+        {ScaleTo::create(0.05f, 1.5f), ScaleTo::create(0.05f, 1.0f), DelayTime::create(0.8f)})));
   }
 }
 
@@ -86,7 +88,8 @@ void BM_MainLoopStep200Sprites(benchmark::State& state) {
     director->mainLoop(1.0f / 60);
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
   state.counters["quads"] = director->getRenderer()->lastFrameStats().quads;
   state.counters["actions"] = static_cast<double>(director->getActionManager()->totalActions());
 }

@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
   }
   const double pixelMiB = double(side) * side * 4 / (1 << 20);
   const double peakMiB = result[1] / 1024;
-  std::printf("%d x %d: %.1f MiB compressed, %.0f MiB of pixels, peak grew %.0f MiB (%.2f x the pixels), %.2f s\n",
-              side, side, double(png.size()) / (1 << 20), pixelMiB, peakMiB, peakMiB / pixelMiB, result[2]);
+  std::printf(
+      "%d x %d: %.1f MiB compressed, %.0f MiB of pixels, peak grew %.0f MiB (%.2f x the pixels), %.2f s\n",
+      side, side, double(png.size()) / (1 << 20), pixelMiB, peakMiB, peakMiB / pixelMiB, result[2]);
   return 0;
 }

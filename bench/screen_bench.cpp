@@ -62,7 +62,12 @@ void BM_ItemScreenFirstFrame(benchmark::State& state) {
   state.counters["glyphs_later_frames"] = static_cast<double>(laterGlyphs);
 }
 
-BENCHMARK(BM_ItemScreenFirstFrame)->ArgName("prewarmed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ItemScreenFirstFrame)
+    ->ArgName("prewarmed")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 void BM_LongLabelsFrame(benchmark::State& state) {
   bench::setUpEngine();
@@ -108,7 +113,12 @@ void BM_PrewarmGlyphs(benchmark::State& state) {
   state.counters["pages"] = atlas->pageCount();
 }
 
-BENCHMARK(BM_PrewarmGlyphs)->ArgName("fonts_open")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PrewarmGlyphs)
+    ->ArgName("fonts_open")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 

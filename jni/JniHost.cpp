@@ -100,18 +100,20 @@ class JniHost : public GloopHost {
   }
 
   void showFullAds(const std::string& placement) override {
-    callHost("showFullAds", "showFullAds", "(Ljava/lang/String;)V", [&](JNIEnv* env, jobject activity, jmethodID id) {
-      jstring text = JniSupport::utf8ToJstring(env, placement);
-      if (!text) return;
-      env->CallVoidMethod(activity, id, text);
-      env->DeleteLocalRef(text);
-    });
+    callHost("showFullAds", "showFullAds", "(Ljava/lang/String;)V",
+             [&](JNIEnv* env, jobject activity, jmethodID id) {
+               jstring text = JniSupport::utf8ToJstring(env, placement);
+               if (!text) return;
+               env->CallVoidMethod(activity, id, text);
+               env->DeleteLocalRef(text);
+             });
   }
 
   void showLeaderboards(int board) override {
-    callHost("showLeaderboards", "showLeaderboards", "(I)V", [&](JNIEnv* env, jobject activity, jmethodID id) {
-      env->CallVoidMethod(activity, id, static_cast<jint>(board));
-    });
+    callHost("showLeaderboards", "showLeaderboards", "(I)V",
+             [&](JNIEnv* env, jobject activity, jmethodID id) {
+               env->CallVoidMethod(activity, id, static_cast<jint>(board));
+             });
   }
 
   void showAchievements() override {
@@ -120,15 +122,17 @@ class JniHost : public GloopHost {
   }
 
   void updateLeaderboard(int mode, int score) override {
-    callHost("updateLeaderboard", "updateLeaderboard", "(II)V", [&](JNIEnv* env, jobject activity, jmethodID id) {
-      env->CallVoidMethod(activity, id, static_cast<jint>(mode), static_cast<jint>(score));
-    });
+    callHost("updateLeaderboard", "updateLeaderboard", "(II)V",
+             [&](JNIEnv* env, jobject activity, jmethodID id) {
+               env->CallVoidMethod(activity, id, static_cast<jint>(mode), static_cast<jint>(score));
+             });
   }
 
   void updateAchievement(int achievement) override {
-    callHost("updateAchievement", "updateAchievement", "(I)V", [&](JNIEnv* env, jobject activity, jmethodID id) {
-      env->CallVoidMethod(activity, id, static_cast<jint>(achievement));
-    });
+    callHost("updateAchievement", "updateAchievement", "(I)V",
+             [&](JNIEnv* env, jobject activity, jmethodID id) {
+               env->CallVoidMethod(activity, id, static_cast<jint>(achievement));
+             });
   }
 
   void updateAchievementIncremental(int achievement, int steps) override {

@@ -58,7 +58,7 @@ struct Bunny {
 
 /// N bunnies bouncing under gravity, seeded so that every contender moves the same ones.
 class World {
-public:
+ public:
   /// Places `count` bunnies with a fixed seed.
   explicit World(int count) : bunnies_(count) {
     uint32_t s = 0x9e3779b9u;
@@ -83,26 +83,35 @@ public:
       b.x += b.vx;
       b.y += b.vy;
       b.vy += 0.75f;
-      if (b.x < 0) { b.x = 0; b.vx = -b.vx; }
-      if (b.x > kFrameWidth - kBunnyWidth) { b.x = float(kFrameWidth - kBunnyWidth); b.vx = -b.vx; }
+      if (b.x < 0) {
+        b.x = 0;
+        b.vx = -b.vx;
+      }
+      if (b.x > kFrameWidth - kBunnyWidth) {
+        b.x = float(kFrameWidth - kBunnyWidth);
+        b.vx = -b.vx;
+      }
       if (b.y > kFrameHeight - kBunnyHeight) {
         b.y = float(kFrameHeight - kBunnyHeight);
         b.vy *= -0.85f;
       }
-      if (b.y < 0) { b.y = 0; b.vy = 0; }
+      if (b.y < 0) {
+        b.y = 0;
+        b.vy = 0;
+      }
     }
   }
   /// The bunnies in drawing order.
   const std::vector<Bunny>& bunnies() const { return bunnies_; }
 
-private:
+ private:
   std::vector<Bunny> bunnies_;
 };
 
 /// The common command line: `--count N --frames F`.
 struct Options {
-  int count = 1000;   ///< Bunnies.
-  int frames = 200;   ///< Timed frames after warm-up.
+  int count = 1000;  ///< Bunnies.
+  int frames = 200;  ///< Timed frames after warm-up.
 };
 
 /// Parses `--count N` and `--frames F`; exits with a usage line on anything else.
@@ -110,8 +119,10 @@ inline Options parseOptions(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--count" && i + 1 < argc) o.count = std::atoi(argv[++i]);
-    else if (a == "--frames" && i + 1 < argc) o.frames = std::atoi(argv[++i]);
+    if (a == "--count" && i + 1 < argc)
+      o.count = std::atoi(argv[++i]);
+    else if (a == "--frames" && i + 1 < argc)
+      o.frames = std::atoi(argv[++i]);
     else {
       std::fprintf(stderr, "usage: %s [--count N] [--frames F]\n", argv[0]);
       std::exit(2);
@@ -140,16 +151,19 @@ int runAndReport(const char* contender, const Options& o, Frame frame, DrawCalls
   for (int i = 0; i < kWarmupFrames; ++i) frame();
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < o.frames; ++i) frame();
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   const long before = countedDrawCalls();
   frame();
   const long after = countedDrawCalls();
   const int calls = before >= 0 ? static_cast<int>(after - before) : ownCount();
   char callsText[32];
-  if (calls >= 0) std::snprintf(callsText, sizeof callsText, "%d", calls);
-  else std::snprintf(callsText, sizeof callsText, "n/a");
-  std::printf("%-20s sprites=%-6d frames=%-4d ms_per_frame=%-8.3f fps=%-7.1f draw_calls=%s\n", contender, o.count,
-              o.frames, ms / o.frames, 1000.0 * o.frames / ms, callsText);
+  if (calls >= 0)
+    std::snprintf(callsText, sizeof callsText, "%d", calls);
+  else
+    std::snprintf(callsText, sizeof callsText, "n/a");
+  std::printf("%-20s sprites=%-6d frames=%-4d ms_per_frame=%-8.3f fps=%-7.1f draw_calls=%s\n", contender,
+              o.count, o.frames, ms / o.frames, 1000.0 * o.frames / ms, callsText);
   return 0;
 }
 

@@ -97,12 +97,14 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices
 }
 
 void* eglGetProcAddress(const char* name) {
-  if (!driverEglGetProcAddress) driverEglGetProcAddress = (GetProc)realDlsym()(RTLD_NEXT, "eglGetProcAddress");
+  if (!driverEglGetProcAddress)
+    driverEglGetProcAddress = (GetProc)realDlsym()(RTLD_NEXT, "eglGetProcAddress");
   return wrap(name, driverEglGetProcAddress(name));
 }
 
 void* glXGetProcAddressARB(const unsigned char* name) {
-  if (!driverGlxGetProcAddress) driverGlxGetProcAddress = (GetProc)realDlsym()(RTLD_NEXT, "glXGetProcAddressARB");
+  if (!driverGlxGetProcAddress)
+    driverGlxGetProcAddress = (GetProc)realDlsym()(RTLD_NEXT, "glXGetProcAddressARB");
   return wrap((const char*)name, driverGlxGetProcAddress((const char*)name));
 }
 

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     world.step();
     size_t i = 0;
     for (const bunnymark::Bunny& b : world.bunnies()) {
-      const float u = float(b.kind * 32), w = float(bunnymark::kBunnyWidth), h = float(bunnymark::kBunnyHeight);
+      const float u = float(b.kind * 32), w = float(bunnymark::kBunnyWidth),
+                  h = float(bunnymark::kBunnyHeight);
       vertices[i + 0] = sf::Vertex({b.x, b.y}, {u, 0});
       vertices[i + 1] = sf::Vertex({b.x + w, b.y}, {u + w, 0});
       vertices[i + 2] = sf::Vertex({b.x + w, b.y + h}, {u + w, h});

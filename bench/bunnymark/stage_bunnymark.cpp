@@ -25,11 +25,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no offscreen GLES2 context: %s\n", error.c_str());
     return 1;
   }
-  std::fprintf(stderr, "gloop-gles2: %s on EGL %s\n", context->rendererName().c_str(), context->platformName().c_str());
+  std::fprintf(stderr, "gloop-gles2: %s on EGL %s\n", context->rendererName().c_str(),
+               context->platformName().c_str());
   stage::Director* director = stage::Director::getInstance();
   stage::RefPtr<stage::View> view(stage::View::create());
   view->setFrameSize(bunnymark::kFrameWidth, bunnymark::kFrameHeight);
-  view->setDesignResolutionSize(bunnymark::kFrameWidth, bunnymark::kFrameHeight, stage::ResolutionPolicy::ShowAll);
+  view->setDesignResolutionSize(bunnymark::kFrameWidth, bunnymark::kFrameHeight,
+                                stage::ResolutionPolicy::ShowAll);
   director->setView(view.get());
   stage::Gles2Renderer renderer;
   director->setRenderer(&renderer);
@@ -42,15 +44,16 @@ int main(int argc, char** argv) {
   std::vector<stage::SpriteFrame*> frames;
   for (int k = 0; k < bunnymark::kBunnyKinds; ++k) {
     stage::SpriteFrame* f = stage::SpriteFrame::create(
-        atlas.get(), stage::Rect(float(k * 32), 0, bunnymark::kBunnyWidth, bunnymark::kBunnyHeight), false, {},
-        stage::Size(bunnymark::kBunnyWidth, bunnymark::kBunnyHeight));
+        atlas.get(), stage::Rect(float(k * 32), 0, bunnymark::kBunnyWidth, bunnymark::kBunnyHeight), false,
+        {}, stage::Size(bunnymark::kBunnyWidth, bunnymark::kBunnyHeight));
     f->retain();
     frames.push_back(f);
   }
 
   bunnymark::World world(options.count);
   stage::Scene* scene = stage::Scene::create();
-  stage::SpriteBatchNode* batch = stage::SpriteBatchNode::createWithTexture(atlas.get(), unsigned(options.count));
+  stage::SpriteBatchNode* batch =
+      stage::SpriteBatchNode::createWithTexture(atlas.get(), unsigned(options.count));
   scene->addChild(batch);
   std::vector<stage::Sprite*> sprites;
   for (const bunnymark::Bunny& b : world.bunnies()) {

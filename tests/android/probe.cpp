@@ -17,8 +17,8 @@
 #include "stage/director.h"
 #include "stage/file_utils.h"
 #include "stage/http_client.h"
-#include "stage/log.h"
 #include "stage/jni_support.h"
+#include "stage/log.h"
 #include "stage/node.h"
 #include "stage/scene.h"
 #include "stage/view.h"
@@ -29,8 +29,8 @@ namespace {
 
 std::string demangled(const std::type_info& type) {
   int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                   &std::free);
+  std::unique_ptr<char, decltype(&std::free)> name(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
   return status == 0 && name ? name.get() : type.name();
 }
 
@@ -62,7 +62,8 @@ JNIEXPORT jfloatArray JNICALL Java_gloopjvm_GameProbe_view(JNIEnv* env, jclass) 
                       port.size.width, port.size.height});
 }
 
-JNIEXPORT jfloatArray JNICALL Java_gloopjvm_GameProbe_designToPixels(JNIEnv* env, jclass, jfloat x, jfloat y) {
+JNIEXPORT jfloatArray JNICALL Java_gloopjvm_GameProbe_designToPixels(JNIEnv* env, jclass, jfloat x,
+                                                                     jfloat y) {
   stage::View* view = stage::Director::getInstance()->getView();
   if (view == nullptr) return floats(env, {});
   const stage::Vec2 pixels = view->designToPixels(stage::Vec2(x, y));
@@ -70,10 +71,12 @@ JNIEXPORT jfloatArray JNICALL Java_gloopjvm_GameProbe_designToPixels(JNIEnv* env
 }
 
 JNIEXPORT jstring JNICALL Java_gloopjvm_GameProbe_text(JNIEnv* env, jclass, jstring key) {
-  return JniSupport::utf8ToJstring(env, GloopLanguage::sharedLanguage()->getText(JniSupport::jstringToUtf8(env, key)));
+  return JniSupport::utf8ToJstring(
+      env, GloopLanguage::sharedLanguage()->getText(JniSupport::jstringToUtf8(env, key)));
 }
 
-JNIEXPORT void JNICALL Java_gloopjvm_GameProbe_postScore(JNIEnv* env, jclass, jint mode, jint score, jstring url) {
+JNIEXPORT void JNICALL Java_gloopjvm_GameProbe_postScore(JNIEnv* env, jclass, jint mode, jint score,
+                                                         jstring url) {
   GloopHttp::sharedHttp()->setServerUrl(JniSupport::jstringToUtf8(env, url));
   GloopHttp::sharedHttp()->callURL(mode, score);
 }
@@ -83,15 +86,18 @@ JNIEXPORT jint JNICALL Java_gloopjvm_GameProbe_rank(JNIEnv*, jclass, jint type) 
 }
 
 JNIEXPORT jboolean JNICALL Java_gloopjvm_GameProbe_recordingAudio(JNIEnv*, jclass) {
-  return dynamic_cast<stage::RecordingAudioBackend*>(stage::AudioEngine::getInstance()->getBackend()) != nullptr;
+  return dynamic_cast<stage::RecordingAudioBackend*>(stage::AudioEngine::getInstance()->getBackend()) !=
+         nullptr;
 }
 
 JNIEXPORT jint JNICALL Java_gloopjvm_GameProbe_playEffect(JNIEnv* env, jclass, jstring file) {
-  return static_cast<jint>(stage::AudioEngine::getInstance()->playEffect(JniSupport::jstringToUtf8(env, file)));
+  return static_cast<jint>(
+      stage::AudioEngine::getInstance()->playEffect(JniSupport::jstringToUtf8(env, file)));
 }
 
 JNIEXPORT jstring JNICALL Java_gloopjvm_GameProbe_fullPath(JNIEnv* env, jclass, jstring name) {
-  return JniSupport::utf8ToJstring(env, stage::FileUtils::getInstance()->fullPathForFilename(JniSupport::jstringToUtf8(env, name)));
+  return JniSupport::utf8ToJstring(
+      env, stage::FileUtils::getInstance()->fullPathForFilename(JniSupport::jstringToUtf8(env, name)));
 }
 
 JNIEXPORT void JNICALL Java_gloopjvm_GameProbe_setTotalTimeout(JNIEnv*, jclass, jdouble seconds) {

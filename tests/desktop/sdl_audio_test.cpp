@@ -5,12 +5,12 @@
 #include <lame/lame.h>
 #include <vorbis/vorbisenc.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "stage/log.h"
@@ -34,8 +34,13 @@ void writeFile(const std::string& path, const void* data, size_t size) {
 }
 
 void writeWav(const std::string& path, const std::vector<int16_t>& samples) {
-  auto le32 = [](std::string& b, uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xff); };
-  auto le16 = [](std::string& b, uint16_t v) { b += char(v & 0xff); b += char(v >> 8); };
+  auto le32 = [](std::string& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xff);
+  };
+  auto le16 = [](std::string& b, uint16_t v) {
+    b += char(v & 0xff);
+    b += char(v >> 8);
+  };
   std::string b = "RIFF";
   const uint32_t dataBytes = uint32_t(samples.size() * 2);
   le32(b, 36 + dataBytes);
@@ -60,7 +65,8 @@ void writeMp3(const std::string& path, std::vector<int16_t> samples) {
   lame_set_mode(lame, MONO);
   lame_init_params(lame);
   std::vector<unsigned char> mp3(samples.size() + 8192);
-  int n = lame_encode_buffer(lame, samples.data(), samples.data(), int(samples.size()), mp3.data(), int(mp3.size()));
+  int n = lame_encode_buffer(lame, samples.data(), samples.data(), int(samples.size()), mp3.data(),
+                             int(mp3.size()));
   n += lame_encode_flush(lame, mp3.data() + n, int(mp3.size()) - n);
   lame_close(lame);
   writeFile(path, mp3.data(), size_t(n));
@@ -131,9 +137,8 @@ class SdlAudioTest : public ::testing::Test {
     writeMp3(dir_ + "/tone.mp3", sine(1.0, 330));
     writeOgg(dir_ + "/tone.ogg", sine(1.0, 330));
     writeFile(dir_ + "/broken.mp3", "not a sound at all", 18);
-    previousSink_ = stage::setLogSink([this](stage::LogLevel, const std::string&, const std::string& line) {
-      lines_.push_back(line);
-    });
+    previousSink_ = stage::setLogSink(
+        [this](stage::LogLevel, const std::string&, const std::string& line) { lines_.push_back(line); });
     std::string error;
     backend_ = stage::SdlAudioBackend::open(&error);
     ASSERT_NE(backend_, nullptr) << error;
@@ -265,7 +270,8 @@ TEST_F(SdlAudioTest, MissingOrBrokenFilesCostOneLogLineAndPlayNothing) {
 
 TEST_F(SdlAudioTest, AFullChannelPoolDropsNewEffectsAndStopFreesOne) {
   std::vector<unsigned> ids;
-  for (int i = 0; i < stage::SdlAudioBackend::kEffectChannels + 4; ++i) ids.push_back(backend_->playEffect(file("long.wav")));
+  for (int i = 0; i < stage::SdlAudioBackend::kEffectChannels + 4; ++i)
+    ids.push_back(backend_->playEffect(file("long.wav")));
   for (int i = 0; i < stage::SdlAudioBackend::kEffectChannels; ++i) EXPECT_GT(ids[i], 0u) << i;
   for (size_t i = stage::SdlAudioBackend::kEffectChannels; i < ids.size(); ++i) EXPECT_EQ(ids[i], 0u) << i;
   for (unsigned id : ids) backend_->stopEffect(id);

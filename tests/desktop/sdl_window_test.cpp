@@ -97,12 +97,12 @@ TEST_F(SdlWindowTest, OpensTheDefaultFrameWithAGles2Context) {
 }
 
 TEST_F(SdlWindowTest, LeftMouseButtonIsTouchZeroWhileItIsDown) {
-  mouseMove(5, 5);                                  // no button down: not a touch
+  mouseMove(5, 5);  // no button down: not a touch
   mouseButton(SDL_MOUSEBUTTONDOWN, 100, 50);
   mouseMove(120, 60);
   mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_RIGHT);  // other buttons are not fingers
   mouseButton(SDL_MOUSEBUTTONUP, 130, 70);
-  mouseMove(140, 80);                               // after the lift: nothing
+  mouseMove(140, 80);                                                          // after the lift: nothing
   mouseButton(SDL_MOUSEBUTTONDOWN, 9, 9, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID);  // made from a finger
   const auto got = events();
   ASSERT_EQ(got.size(), 3u);
@@ -129,8 +129,9 @@ TEST_F(SdlWindowTest, FingersGetSmallIdsThatAreReusedInDrawablePixels) {
     int id;
     stage::Vec2 pixel;
   };
-  const Want want[] = {{T::TouchBegan, 1, {480, 160}}, {T::TouchBegan, 2, {96, 64}},  {T::TouchEnded, 1, {480, 320}},
-                       {T::TouchBegan, 1, {960, 640}}, {T::TouchMoved, 2, {192, 128}}, {T::TouchEnded, 2, {192, 128}}};
+  const Want want[] = {{T::TouchBegan, 1, {480, 160}}, {T::TouchBegan, 2, {96, 64}},
+                       {T::TouchEnded, 1, {480, 320}}, {T::TouchBegan, 1, {960, 640}},
+                       {T::TouchMoved, 2, {192, 128}}, {T::TouchEnded, 2, {192, 128}}};
   ASSERT_EQ(got.size(), std::size(want));
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].type, want[i].type) << i;
@@ -153,8 +154,8 @@ TEST_F(SdlWindowTest, MinimiseAndFocusLossAreOneBackgroundAndTouchesDownAreCance
   const auto got = events();
   std::vector<T> types;
   for (const auto& e : got) types.push_back(e.type);
-  const std::vector<T> want = {T::TouchBegan, T::TouchBegan, T::TouchCancelled, T::TouchCancelled,
-                               T::EnteredBackground, T::WillEnterForeground};
+  const std::vector<T> want = {T::TouchBegan,     T::TouchBegan,        T::TouchCancelled,
+                               T::TouchCancelled, T::EnteredBackground, T::WillEnterForeground};
   EXPECT_EQ(types, want);
 }
 
@@ -171,8 +172,8 @@ TEST_F(SdlWindowTest, KeysAndCloseRequests) {
   SDL_PushEvent(&quit);
   std::vector<T> types;
   for (const auto& e : events()) types.push_back(e.type);
-  const std::vector<T> want = {T::BackKey, T::BackKey, T::MenuKey, T::ScreenshotKey, T::CloseRequested,
-                               T::CloseRequested};
+  const std::vector<T> want = {T::BackKey,       T::BackKey,        T::MenuKey,
+                               T::ScreenshotKey, T::CloseRequested, T::CloseRequested};
   EXPECT_EQ(types, want);
 }
 

@@ -20,7 +20,8 @@ inline void collect(const Json::Value& node, const std::function<bool(const Json
 /// Every node of class `cls` below `node` (itself included).
 inline std::vector<const Json::Value*> nodesOfClass(const Json::Value& node, const std::string& cls) {
   std::vector<const Json::Value*> found;
-  collect(node, [&](const Json::Value& n) { return n["class"].asString() == cls; }, found);
+  collect(
+      node, [&](const Json::Value& n) { return n["class"].asString() == cls; }, found);
   return found;
 }
 
@@ -33,10 +34,14 @@ inline const Json::Value* firstOfClass(const Json::Value& node, const std::strin
 /// The first node below `node` that shows an image whose name ends with `image`, or nullptr.
 inline const Json::Value* firstShowing(const Json::Value& node, const std::string& image) {
   std::vector<const Json::Value*> found;
-  collect(node, [&](const Json::Value& n) {
-    const std::string shown = n["image"].asString();
-    return shown.size() >= image.size() && shown.compare(shown.size() - image.size(), image.size(), image) == 0;
-  }, found);
+  collect(
+      node,
+      [&](const Json::Value& n) {
+        const std::string shown = n["image"].asString();
+        return shown.size() >= image.size() &&
+               shown.compare(shown.size() - image.size(), image.size(), image) == 0;
+      },
+      found);
   return found.empty() ? nullptr : found.front();
 }
 

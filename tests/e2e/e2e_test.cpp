@@ -5,11 +5,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <functional>
-#include <iostream>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -49,23 +49,25 @@ constexpr int kLookEvery = 6;
 
 class EndToEndTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    writable = base.makeDir("writable") + "/";
-  }
+  void SetUp() override { writable = base.makeDir("writable") + "/"; }
 
   void TearDown() override {
     if (runner) {
       runner->finish();
       // The runner is another process: its engine assertions reach the test through its log.
       const std::string errors = runner->errors();
-      for (size_t at = errors.find("Assert failed"); at != std::string::npos; at = errors.find("Assert failed", at + 1)) {
-        ADD_FAILURE() << "unexpected engine assertion in the runner: " << errors.substr(at, errors.find('\n', at) - at);
+      for (size_t at = errors.find("Assert failed"); at != std::string::npos;
+           at = errors.find("Assert failed", at + 1)) {
+        ADD_FAILURE() << "unexpected engine assertion in the runner: "
+                      << errors.substr(at, errors.find('\n', at) - at);
       }
       if (HasFailure()) std::cerr << "runner's log:\n" << tail(runner->errors(), 4000) << "\n";
     }
   }
 
-  static std::string tail(const std::string& text, size_t n) { return text.size() <= n ? text : text.substr(text.size() - n); }
+  static std::string tail(const std::string& text, size_t n) {
+    return text.size() <= n ? text : text.substr(text.size() - n);
+  }
 
   void writeProfile(const std::string& json) { std::ofstream(writable + "user.json") << json; }
 
@@ -130,8 +132,8 @@ class EndToEndTest : public ::testing::Test {
   static bool grabbable(const Json::Value& game) {
     for (const Json::Value* ball : e2e::nodesOfClass(game, "GloopBall")) {
       const Json::Value& f = (*ball)["fields"];
-      if (f["touchState"].asInt() == 0 && (*ball)["scale"][0].asDouble() == 1.0 && f["depthTimer"].asDouble() == 0 &&
-          f["lift"].asDouble() == 0) {
+      if (f["touchState"].asInt() == 0 && (*ball)["scale"][0].asDouble() == 1.0 &&
+          f["depthTimer"].asDouble() == 0 && f["lift"].asDouble() == 0) {
         return true;
       }
     }
@@ -380,7 +382,7 @@ TEST_F(EndToEndTest, ATourOfEveryScreenFindsEveryFileAndFrame) {
   EXPECT_EQ(count("toggleItem 4"), 4);
   EXPECT_EQ(count("Back button clicked"), 2);
   const char* missing[] = {"Invalid spriteFrameName", "cannot load image", "no such file", "cannot read",
-                           "is not available", "cannot be loaded"};
+                           "is not available",        "cannot be loaded"};
   for (const std::string& line : logs) {
     for (const char* sign : missing) EXPECT_EQ(line.find(sign), std::string::npos) << line;
   }

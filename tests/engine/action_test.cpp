@@ -60,7 +60,8 @@ TEST_F(ActionTest, SelfRemovingPopupIsGoneAfter1point5Seconds) {
 TEST_F(ActionTest, LeftoverTimeCarriesIntoTheNextAction) {
   Node* node = Node::create();
   scene()->addChild(node);
-  node->runAction(Sequence::create({MoveBy::create(0.25f, Vec2(100, 0)), MoveBy::create(0.25f, Vec2(0, 100))}));
+  node->runAction(
+      Sequence::create({MoveBy::create(0.25f, Vec2(100, 0)), MoveBy::create(0.25f, Vec2(0, 100))}));
   tick(2, 0.2f);  // 0.4 s: the first move done, 0.15 s into the second
   EXPECT_NEAR(node->getPositionX(), 100, 1e-4);
   EXPECT_NEAR(node->getPositionY(), 60, 1e-3);
@@ -74,8 +75,9 @@ TEST_F(ActionTest, InstantActionsInASequenceRunInTheFrameTheirTimeIsReached) {
   scene()->addChild(node);
   std::vector<int> calls;
   int frame = 0;
-  node->runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { calls.push_back(frame); }),
-                                    DelayTime::create(0), CallFunc::create([&] { calls.push_back(frame); })}));
+  node->runAction(
+      Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { calls.push_back(frame); }),
+                        DelayTime::create(0), CallFunc::create([&] { calls.push_back(frame); })}));
   for (frame = 1; frame <= 40; ++frame) tick();
   EXPECT_EQ(calls, (std::vector<int>{30, 30}));
 }
@@ -133,8 +135,9 @@ TEST_F(ActionTest, SpawnLastsAsLongAsItsLongestPart) {
   Node* node = Node::create();
   scene()->addChild(node);
   bool done = false;
-  node->runAction(Sequence::create({Spawn::create({ScaleTo::create(0.1f, 1.5f), MoveBy::create(0.5f, Vec2(50, 0))}),
-                                    CallFunc::create([&] { done = true; })}));
+  node->runAction(
+      Sequence::create({Spawn::create({ScaleTo::create(0.1f, 1.5f), MoveBy::create(0.5f, Vec2(50, 0))}),
+                        CallFunc::create([&] { done = true; })}));
   tick(6);
   EXPECT_EQ(node->getScale(), 1.5f);
   EXPECT_FALSE(done);
@@ -147,7 +150,8 @@ TEST_F(ActionTest, RepeatRunsItsActionTheGivenNumberOfTimes) {
   Node* node = Node::create();
   scene()->addChild(node);
   int calls = 0;
-  node->runAction(Repeat::create(Sequence::create({MoveBy::create(0.1f, Vec2(10, 0)), CallFunc::create([&] { ++calls; })}), 3));
+  node->runAction(Repeat::create(
+      Sequence::create({MoveBy::create(0.1f, Vec2(10, 0)), CallFunc::create([&] { ++calls; })}), 3));
   tick(17);
   EXPECT_EQ(calls, 2);
   tick(1);
@@ -167,16 +171,24 @@ struct EndCase {
 
 TEST_F(ActionTest, LeafActionsEndExactlyOnTheirTarget) {
   const std::vector<EndCase> cases = {
-      {"MoveTo", [] { return MoveTo::create(0.35f, Vec2(7.5f, -3)); }, [](const Node& n) { return n.getPosition() == Vec2(7.5f, -3); }},
-      {"MoveBy", [] { return MoveBy::create(0.35f, Vec2(10, 20)); }, [](const Node& n) { return n.getPosition() == Vec2(20, 30); }},
-      {"JumpTo", [] { return JumpTo::create(0.35f, Vec2(40, 40), 30, 2); }, [](const Node& n) { return n.getPosition() == Vec2(40, 40); }},
-      {"ScaleTo", [] { return ScaleTo::create(0.35f, 0.25f, 3); }, [](const Node& n) { return n.getScaleX() == 0.25f && n.getScaleY() == 3; }},
-      {"ScaleBy", [] { return ScaleBy::create(0.35f, 0.8f); }, [](const Node& n) { return std::fabs(n.getScaleX() - 1.6f) < 1e-6f; }},
-      {"RotateBy", [] { return RotateBy::create(0.35f, -45); }, [](const Node& n) { return n.getRotation() == 45; }},
-      {"RotateTo", [] { return RotateTo::create(0.35f, 350); }, [](const Node& n) { return std::fabs(n.getRotation() + 10) < 1e-4f; }},
+      {"MoveTo", [] { return MoveTo::create(0.35f, Vec2(7.5f, -3)); },
+       [](const Node& n) { return n.getPosition() == Vec2(7.5f, -3); }},
+      {"MoveBy", [] { return MoveBy::create(0.35f, Vec2(10, 20)); },
+       [](const Node& n) { return n.getPosition() == Vec2(20, 30); }},
+      {"JumpTo", [] { return JumpTo::create(0.35f, Vec2(40, 40), 30, 2); },
+       [](const Node& n) { return n.getPosition() == Vec2(40, 40); }},
+      {"ScaleTo", [] { return ScaleTo::create(0.35f, 0.25f, 3); },
+       [](const Node& n) { return n.getScaleX() == 0.25f && n.getScaleY() == 3; }},
+      {"ScaleBy", [] { return ScaleBy::create(0.35f, 0.8f); },
+       [](const Node& n) { return std::fabs(n.getScaleX() - 1.6f) < 1e-6f; }},
+      {"RotateBy", [] { return RotateBy::create(0.35f, -45); },
+       [](const Node& n) { return n.getRotation() == 45; }},
+      {"RotateTo", [] { return RotateTo::create(0.35f, 350); },
+       [](const Node& n) { return std::fabs(n.getRotation() + 10) < 1e-4f; }},
       {"FadeOut", [] { return FadeOut::create(0.35f); }, [](const Node& n) { return n.getOpacity() == 0; }},
       {"FadeIn", [] { return FadeIn::create(0.35f); }, [](const Node& n) { return n.getOpacity() == 255; }},
-      {"EaseIn", [] { return EaseIn::create(MoveBy::create(0.35f, Vec2(5, 5)), 2); }, [](const Node& n) { return n.getPosition() == Vec2(15, 15); }},
+      {"EaseIn", [] { return EaseIn::create(MoveBy::create(0.35f, Vec2(5, 5)), 2); },
+       [](const Node& n) { return n.getPosition() == Vec2(15, 15); }},
       {"Hide", [] { return Hide::create(); }, [](const Node& n) { return !n.isVisible(); }},
   };
   for (const EndCase& c : cases) {
@@ -231,7 +243,8 @@ class AnimateTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     Texture* texture = makeTexture(64, 16, "anim.png");
-    for (int i = 0; i < 4; ++i) frames_.push_back(makeFrame(texture, 16.0f * i, 0, 16, 16, "f" + std::to_string(i)));
+    for (int i = 0; i < 4; ++i)
+      frames_.push_back(makeFrame(texture, 16.0f * i, 0, 16, 16, "f" + std::to_string(i)));
   }
   std::vector<RefPtr<SpriteFrame>> frames_;
 };
@@ -250,7 +263,8 @@ TEST_F(AnimateTest, AnimationEndsOnItsLastFrameOrRestoresTheOriginal) {
     tick(12);  // 0.2166 s
     EXPECT_EQ(sprite->getDisplayFrame(), frames_[2].get());
     tick(11);  // 0.4 s
-    EXPECT_EQ(sprite->getDisplayFrame(), restore ? frames_[0].get() : frames_[2].get()) << "restore " << restore;
+    EXPECT_EQ(sprite->getDisplayFrame(), restore ? frames_[0].get() : frames_[2].get())
+        << "restore " << restore;
     EXPECT_EQ(sprite->numberOfRunningActions(), 0u);
   }
 }
@@ -271,7 +285,8 @@ TEST_F(AnimateTest, RepeatedAnimationInASpawnCyclesThroughItsFrames) {
   Sprite* sprite = Sprite::createWithSpriteFrame(frames_[0].get());
   scene()->addChild(sprite);
   Animation* animation = Animation::create({frames_[1].get(), frames_[2].get(), frames_[3].get()}, 0.1f);
-  sprite->runAction(Spawn::create({MoveBy::create(1.0f, Vec2(0, 60)), Repeat::create(Animate::create(animation), 3)}));
+  sprite->runAction(
+      Spawn::create({MoveBy::create(1.0f, Vec2(0, 60)), Repeat::create(Animate::create(animation), 3)}));
   tick(19);  // 0.3166 s: second round, first frame
   EXPECT_EQ(sprite->getDisplayFrame(), frames_[1].get());
   tick(36);  // 0.9166 s: the animation is over on its last frame, the move goes on

@@ -76,7 +76,8 @@ class EngineTest : public ::testing::Test {
   }
 
   /// A frame of `texture` covering (x, y, w, h) pixels, untrimmed (autoreleased).
-  static SpriteFrame* makeFrame(Texture* texture, float x, float y, float w, float h, const std::string& name) {
+  static SpriteFrame* makeFrame(Texture* texture, float x, float y, float w, float h,
+                                const std::string& name) {
     return SpriteFrame::create(texture, Rect(x, y, w, h), false, Vec2(), Size(w, h), name);
   }
 

@@ -1,5 +1,5 @@
-#include "stage/layer.h"
 #include "stage/menu.h"
+#include "stage/layer.h"
 #include "stage/sprite.h"
 
 #include "engine_test.h"
@@ -43,9 +43,9 @@ class MenuTest : public EngineTest {
   }
 
   MenuItemImage* makeItem(Texture* texture, const std::string& name, Vec2 at) {
-    MenuItemImage* item = MenuItemImage::createWithNodes(Sprite::createWithTexture(texture),
-                                                         Sprite::createWithTexture(texture), nullptr,
-                                                         [this, name](Ref*) { fired_.push_back(name); });
+    MenuItemImage* item =
+        MenuItemImage::createWithNodes(Sprite::createWithTexture(texture), Sprite::createWithTexture(texture),
+                                       nullptr, [this, name](Ref*) { fired_.push_back(name); });
     item->setPosition(at);
     return item;
   }

@@ -100,8 +100,14 @@ TEST(FrameTime, StepsAreClampedToOneTenthOfASecond) {
     double seconds;
     float step;
   } cases[] = {
-      {0.016, 0.016f}, {0.1, 0.1f}, {0.25, 0.1f}, {60, 0.1f}, {0, 0}, {-1, 0},
-      {std::numeric_limits<double>::quiet_NaN(), 0}, {std::numeric_limits<double>::infinity(), 0.1f},
+      {0.016, 0.016f},
+      {0.1, 0.1f},
+      {0.25, 0.1f},
+      {60, 0.1f},
+      {0, 0},
+      {-1, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+      {std::numeric_limits<double>::infinity(), 0.1f},
   };
   for (const auto& c : cases) EXPECT_FLOAT_EQ(clampFrameSeconds(c.seconds), c.step) << c.seconds;
 

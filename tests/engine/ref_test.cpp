@@ -1,6 +1,6 @@
+#include "stage/ref.h"
 #include "stage/autorelease_pool.h"
 #include "stage/node.h"
-#include "stage/ref.h"
 
 #include "engine_test.h"
 

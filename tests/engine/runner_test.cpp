@@ -67,21 +67,21 @@ class RunnerTest : public ::testing::Test {
 };
 
 TEST_F(RunnerTest, BrokenLinesAreReportedAndTheRestRuns) {
-  const int failed = run(
-      "{\"cmd\":\"tick\",\"frames\":3}\n"
-      "{\"cmd\":\"tick\",\"frames\":\n"
-      "\n"
-      "{\"cmd\":\"fly\"}\n"
-      "[1,2]\n"
-      "{\"cmd\":\"tick\",\"dt\":-1}\n"
-      "{\"cmd\":\"touch\",\"phase\":\"began\"}\n"
-      "{\"cmd\":\"key\",\"key\":\"home\"}\n"
-      "{\"cmd\":\"tick\",\"dt\":0.5,\"frames\":2}\n"
-      "{\"cmd\":\"dump\"}\n");
+  const int failed =
+      run("{\"cmd\":\"tick\",\"frames\":3}\n"
+          "{\"cmd\":\"tick\",\"frames\":\n"
+          "\n"
+          "{\"cmd\":\"fly\"}\n"
+          "[1,2]\n"
+          "{\"cmd\":\"tick\",\"dt\":-1}\n"
+          "{\"cmd\":\"touch\",\"phase\":\"began\"}\n"
+          "{\"cmd\":\"key\",\"key\":\"home\"}\n"
+          "{\"cmd\":\"tick\",\"dt\":0.5,\"frames\":2}\n"
+          "{\"cmd\":\"dump\"}\n");
   EXPECT_EQ(failed, 6);
   const std::string errors = err_.text();
-  for (const char* expected : {"line 2: not valid JSON", "line 4: unknown command \"fly\"", "line 5: not a JSON object",
-                               "line 6: tick", "line 7: touch", "line 8: key"}) {
+  for (const char* expected : {"line 2: not valid JSON", "line 4: unknown command \"fly\"",
+                               "line 5: not a JSON object", "line 6: tick", "line 7: touch", "line 8: key"}) {
     EXPECT_NE(errors.find(expected), std::string::npos) << expected << " in\n" << errors;
   }
   const auto dumps = parseLines(out_.text());
@@ -111,12 +111,12 @@ TEST_F(RunnerTest, RegisteredCommandsAndSectionsTakePart) {
   RunnerCommands::add("careless", [](const Json::Value& line) {
     return std::to_string(line["count"].asInt()).empty() ? "never" : "";  // throws on a text count
   });
-  const int failed = run(
-      "{\"cmd\":\"tick\"}\n"
-      "{\"cmd\":\"addSprite\",\"tag\":42}\n"
-      "{\"cmd\":\"addSprite\"}\n"
-      "{\"cmd\":\"careless\",\"count\":\"many\"}\n"
-      "{\"cmd\":\"dump\"}\n");
+  const int failed =
+      run("{\"cmd\":\"tick\"}\n"
+          "{\"cmd\":\"addSprite\",\"tag\":42}\n"
+          "{\"cmd\":\"addSprite\"}\n"
+          "{\"cmd\":\"careless\",\"count\":\"many\"}\n"
+          "{\"cmd\":\"dump\"}\n");
   EXPECT_EQ(failed, 2);
   EXPECT_NE(err_.text().find("line 4: bad command"), std::string::npos) << err_.text();
   const auto dumps = parseLines(out_.text());
@@ -126,7 +126,8 @@ TEST_F(RunnerTest, RegisteredCommandsAndSectionsTakePart) {
   EXPECT_EQ(child["class"].asString(), "stage::Layer");
   EXPECT_EQ(child["tag"].asInt(), 42);
   EXPECT_EQ(child["z"].asInt(), 3);
-  for (const char* key : {"pos", "anchor", "size", "scale", "rotation", "visible", "image", "text", "fields", "children"}) {
+  for (const char* key :
+       {"pos", "anchor", "size", "scale", "rotation", "visible", "image", "text", "fields", "children"}) {
     EXPECT_TRUE(child.isMember(key)) << key;
   }
 }
@@ -161,16 +162,16 @@ TEST_F(RunnerTest, TouchAndBackgroundCommandsReachTheScene) {
     Director::getInstance()->getRunningScene()->addChild(pad);
     return std::string();
   });
-  const int failed = run(
-      "{\"cmd\":\"tick\"}\n"
-      "{\"cmd\":\"addPad\"}\n"
-      "{\"cmd\":\"touch\",\"phase\":\"began\",\"x\":176,\"y\":200,\"id\":2}\n"
-      "{\"cmd\":\"background\"}\n"
-      "{\"cmd\":\"tick\",\"frames\":10}\n"
-      "{\"cmd\":\"dump\"}\n"
-      "{\"cmd\":\"foreground\"}\n"
-      "{\"cmd\":\"surface\"}\n"
-      "{\"cmd\":\"tick\"}\n");
+  const int failed =
+      run("{\"cmd\":\"tick\"}\n"
+          "{\"cmd\":\"addPad\"}\n"
+          "{\"cmd\":\"touch\",\"phase\":\"began\",\"x\":176,\"y\":200,\"id\":2}\n"
+          "{\"cmd\":\"background\"}\n"
+          "{\"cmd\":\"tick\",\"frames\":10}\n"
+          "{\"cmd\":\"dump\"}\n"
+          "{\"cmd\":\"foreground\"}\n"
+          "{\"cmd\":\"surface\"}\n"
+          "{\"cmd\":\"tick\"}\n");
   EXPECT_EQ(failed, 0);
   EXPECT_NEAR(pad->at.x, 176, 1e-3);
   EXPECT_NEAR(pad->at.y, 200, 1e-3);
@@ -189,9 +190,11 @@ TEST_F(RunnerTest, HostileNumbersAreRefusedAndLongStepsClamped) {
   const Case cases[] = {
       {R"({"cmd":"tick","dt":-0.001})", "tick: \"dt\" must be a finite number"},
       {R"({"cmd":"tick","dt":1e999})", "not valid JSON"},  // no infinity gets past the reader
-      {R"({"cmd":"tick","dt":60})", nullptr},  // one step of 0.1 s
-      {R"({"cmd":"touch","phase":"began","x":3.4e38,"y":10})", "touch: \"x\" and \"y\" must be finite and within"},
-      {R"({"cmd":"touch","phase":"began","x":10,"y":-1000001})", "touch: \"x\" and \"y\" must be finite and within"},
+      {R"({"cmd":"tick","dt":60})", nullptr},              // one step of 0.1 s
+      {R"({"cmd":"touch","phase":"began","x":3.4e38,"y":10})",
+       "touch: \"x\" and \"y\" must be finite and within"},
+      {R"({"cmd":"touch","phase":"began","x":10,"y":-1000001})",
+       "touch: \"x\" and \"y\" must be finite and within"},
       {R"({"cmd":"touch","phase":"began","x":-1e6,"y":1e6})", nullptr},
       {R"({"cmd":"touch","phase":"ended","x":-1e6,"y":1e6})", nullptr},
       {R"({"cmd":"surface","width":0,"height":100})", "surface: \"width\" and \"height\" must both be"},

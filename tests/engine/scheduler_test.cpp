@@ -1,6 +1,6 @@
+#include "stage/scheduler.h"
 #include "stage/actions.h"
 #include "stage/node.h"
-#include "stage/scheduler.h"
 
 #include "engine_test.h"
 
@@ -33,10 +33,12 @@ TEST_F(SchedulerTest, IntervalTimerKeepsItsRhythmAcrossFrames) {
   scene()->addChild(node);
   std::vector<int> firedAt;
   int frame = 0;
-  node->schedule([&](float dt) {
-    EXPECT_FLOAT_EQ(dt, 0.25f);
-    firedAt.push_back(frame);
-  }, "beat", 0.25f);
+  node->schedule(
+      [&](float dt) {
+        EXPECT_FLOAT_EQ(dt, 0.25f);
+        firedAt.push_back(frame);
+      },
+      "beat", 0.25f);
   for (frame = 1; frame <= 10; ++frame) tick(1, 0.1f);
   // 0.3, 0.5, 0.8, 1.0 s: the rest of each frame carries into the next interval.
   EXPECT_EQ(firedAt, (std::vector<int>{3, 5, 8, 10}));
@@ -66,15 +68,19 @@ TEST_F(SchedulerTest, CallbacksMayUnscheduleAndRescheduleThemselves) {
   Node* node = Node::create();
   scene()->addChild(node);
   int first = 0, second = 0, added = 0;
-  node->schedule([&](float) {
-    ++first;
-    // Replace this very timer and add another from inside its own callback.
-    node->schedule([&](float) { ++second; }, "self");
-    node->schedule([&](float) {
-      ++added;
-      node->unschedule("other");
-    }, "other");
-  }, "self");
+  node->schedule(
+      [&](float) {
+        ++first;
+        // Replace this very timer and add another from inside its own callback.
+        node->schedule([&](float) { ++second; }, "self");
+        node->schedule(
+            [&](float) {
+              ++added;
+              node->unschedule("other");
+            },
+            "other");
+      },
+      "self");
   tick();
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 0) << "a timer scheduled during a frame waits for the next";

@@ -64,10 +64,11 @@ TEST_P(ShowAllTest, ViewportIsCentredAndUniformlyScaled) {
   EXPECT_EQ(view->getVisibleSize(), Size(512, 320));
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, ShowAllTest,
-                         ::testing::Values(FrameCase{1024, 768, 2.0f, Rect(0, 64, 1024, 640)},      // 4:3: bars top and bottom
-                                           FrameCase{1920, 1080, 3.375f, Rect(96, 0, 1728, 1080)},  // 16:9: bars left and right
-                                           FrameCase{1024, 640, 2.0f, Rect(0, 0, 1024, 640)}));     // exact ratio: no bars
+INSTANTIATE_TEST_SUITE_P(
+    Frames, ShowAllTest,
+    ::testing::Values(FrameCase{1024, 768, 2.0f, Rect(0, 64, 1024, 640)},      // 4:3: bars top and bottom
+                      FrameCase{1920, 1080, 3.375f, Rect(96, 0, 1728, 1080)},  // 16:9: bars left and right
+                      FrameCase{1024, 640, 2.0f, Rect(0, 0, 1024, 640)}));     // exact ratio: no bars
 
 class TouchThroughViewTest : public EngineTest {
  protected:

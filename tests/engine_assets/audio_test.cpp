@@ -24,7 +24,9 @@ Json::Value parse(const std::string& text) {
 }
 
 // The calls `backend` recorded since the last take, in the form the runner's dump shows.
-Json::Value taken(RecordingAudioBackend* backend) { return stage::describeAudioCalls(backend->takeEntries()); }
+Json::Value taken(RecordingAudioBackend* backend) {
+  return stage::describeAudioCalls(backend->takeEntries());
+}
 
 // A recording backend that also keeps the full paths the facade resolved.
 class PathKeepingBackend : public RecordingAudioBackend {
@@ -91,8 +93,13 @@ TEST_F(AudioTest, VolumesAreClampedToTheUnitRange) {
   struct Case {
     float given;
     float expected;
-  } cases[] = {{0.5f, 0.5f}, {-0.25f, 0}, {1.5f, 1}, {0, 0}, {1, 1},
-               {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 1}};
+  } cases[] = {{0.5f, 0.5f},
+               {-0.25f, 0},
+               {1.5f, 1},
+               {0, 0},
+               {1, 1},
+               {std::numeric_limits<float>::quiet_NaN(), 0},
+               {std::numeric_limits<float>::infinity(), 1}};
   for (const Case& c : cases) {
     audio->setBackgroundMusicVolume(c.given);
     audio->setEffectsVolume(c.given);

@@ -2,8 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "fixture_files.h"
@@ -91,10 +91,10 @@ TEST_F(FileUtilsTest, LooksInEachSearchPathInOrderThenInTheRoot) {
     const char* name;
     std::string expected;
   } cases[] = {
-      {"both.png", dir.at("imagehd/both.png")},        // first search path wins
-      {"only_sd.png", dir.at("image/only_sd.png")},    // later search path
-      {"lang_en.json", dir.at("config/lang_en.json")}, // last search path
-      {"rootfile.txt", dir.at("image/rootfile.txt")},  // a search path beats the root
+      {"both.png", dir.at("imagehd/both.png")},                // first search path wins
+      {"only_sd.png", dir.at("image/only_sd.png")},            // later search path
+      {"lang_en.json", dir.at("config/lang_en.json")},         // last search path
+      {"rootfile.txt", dir.at("image/rootfile.txt")},          // a search path beats the root
       {"config/lang_en.json", dir.at("config/lang_en.json")},  // relative to the root itself
       {"missing.png", ""},
       {"a_folder.png", ""},  // a directory is not a file
@@ -235,9 +235,12 @@ class MemoryPackage : public stage::FileSource {
 };
 
 TEST_F(FileUtilsTest, APackageServesRelativeNamesAndTheFileSystemAbsoluteOnes) {
-  auto package = std::make_unique<MemoryPackage>(std::map<std::string, std::string>{
-      {"imagehd/both.png", "package hd"}, {"image/both.png", "package sd"}, {"image/only_sd.png", "package sd only"},
-      {"lang_en.json", "{\"package\":1}"}, {"image/broken.png", "<unreadable>"}});
+  auto package = std::make_unique<MemoryPackage>(
+      std::map<std::string, std::string>{{"imagehd/both.png", "package hd"},
+                                         {"image/both.png", "package sd"},
+                                         {"image/only_sd.png", "package sd only"},
+                                         {"lang_en.json", "{\"package\":1}"},
+                                         {"image/broken.png", "<unreadable>"}});
   std::shared_ptr<int> reads = package->reads;
   files->setResourceSource(std::move(package));
   files->setSearchPaths({"imagehd", "image"});
@@ -247,7 +250,9 @@ TEST_F(FileUtilsTest, APackageServesRelativeNamesAndTheFileSystemAbsoluteOnes) {
     const char* name;
     const char* path;
   } cases[] = {
-      {"both.png", "imagehd/both.png"}, {"only_sd.png", "image/only_sd.png"}, {"lang_en.json", "lang_en.json"},
+      {"both.png", "imagehd/both.png"},
+      {"only_sd.png", "image/only_sd.png"},
+      {"lang_en.json", "lang_en.json"},
       {"rootfile.txt", ""},  // only on disk: the package does not have it
       {"image", ""},         // a folder of the package is no file
   };

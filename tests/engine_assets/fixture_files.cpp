@@ -57,9 +57,8 @@ std::string encodeRawPng(const RawPng& raw) {
 }
 
 LogCapture::LogCapture() {
-  previous_ = stage::setLogSink([this](stage::LogLevel, const std::string&, const std::string& line) {
-    lines_.push_back(line);
-  });
+  previous_ = stage::setLogSink(
+      [this](stage::LogLevel, const std::string&, const std::string& line) { lines_.push_back(line); });
 }
 
 LogCapture::~LogCapture() { stage::setLogSink(previous_); }

@@ -26,11 +26,11 @@ std::string encodePng(const Pixels& pixels);
 struct RawPng {
   int width = 0;
   int height = 0;
-  int colorType = 0;            // PNG_COLOR_TYPE_...
+  int colorType = 0;  // PNG_COLOR_TYPE_...
   int bitDepth = 8;
-  std::vector<uint8_t> rows;    // height rows of packed samples, big-endian for 16 bits
-  std::vector<uint8_t> palette; // r, g, b triples
-  std::vector<uint8_t> alphas;  // tRNS entries for the palette
+  std::vector<uint8_t> rows;     // height rows of packed samples, big-endian for 16 bits
+  std::vector<uint8_t> palette;  // r, g, b triples
+  std::vector<uint8_t> alphas;   // tRNS entries for the palette
 };
 
 // Encodes `png` with libpng's writer, exactly as described.

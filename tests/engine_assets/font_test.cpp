@@ -159,9 +159,15 @@ TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
   } cases[] = {
       {"ascii", "Hi", {'H', 'i'}},
       {"two, three and four bytes", "\xC3\xA9\xE4\xBD\xA0\xF0\x9F\x8F\x80", {0xE9, 0x4F60, 0x1F3C0}},
-      {"stray continuation", "a\x80" "b", {'a', R, 'b'}},
+      {"stray continuation",
+       "a\x80"
+       "b",
+       {'a', R, 'b'}},
       {"truncated at the end", "a\xE4\xBD", {'a', R}},
-      {"truncated before ascii", "\xE4\xBD" "a", {R, 'a'}},
+      {"truncated before ascii",
+       "\xE4\xBD"
+       "a",
+       {R, 'a'}},
       {"overlong slash", "\xC0\xAF", {R, R}},
       {"overlong three-byte", "\xE0\x80\xAF", {R, R, R}},
       {"surrogate", "\xED\xA0\x80", {R, R, R}},
@@ -174,7 +180,8 @@ TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
 }
 
 TEST(Utf8, EncodingRoundTripsEveryScalarValueAndReplacesTheRest) {
-  const std::vector<char32_t> scalars = {0, 0x7F, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF};
+  const std::vector<char32_t> scalars = {0,      0x7F,   0x80,   0x7FF,   0x800,
+                                         0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF};
   std::string text;
   for (char32_t cp : scalars) stage::appendUtf8(text, cp);
   EXPECT_EQ(text.size(), 1u + 1 + 2 + 2 + 3 + 3 + 3 + 3 + 4 + 4);
@@ -187,7 +194,12 @@ TEST(Utf8, EncodingRoundTripsEveryScalarValueAndReplacesTheRest) {
 }
 
 TEST_F(FontTest, MalformedTextMeasuresAsReplacementCharacters) {
-  EXPECT_FLOAT_EQ(font->measure("a\xFF" "b").width, font->measure("a\xEF\xBF\xBD" "b").width);
+  EXPECT_FLOAT_EQ(font->measure("a\xFF"
+                                "b")
+                      .width,
+                  font->measure("a\xEF\xBF\xBD"
+                                "b")
+                      .width);
 }
 
 }  // namespace

@@ -141,8 +141,9 @@ TEST_F(ImagePagesTest, BrokenIndexesAndRecordsAreLoggedAndSkipped) {
       {"not XML", "<plist version=\"1.0\"><dict><key>pages</key>", 1, false},
       {"not a property list", "<dict><key>pages</key><array/></dict>", 1, false},
       {"no pages list", plist("<dict><key>images</key><dict>" + good + "</dict></dict>"), 1, false},
-      {"pages that are not a list", plist("<dict><key>pages</key>" + page("pages/menu.png", 8, 4) +
-                                          "<key>images</key><dict>" + good + "</dict></dict>"),
+      {"pages that are not a list",
+       plist("<dict><key>pages</key>" + page("pages/menu.png", 8, 4) + "<key>images</key><dict>" + good +
+             "</dict></dict>"),
        1, false},
       {"outside its page", index(good + record("menu/a.png", 6, 0, 4, 2)), 1, true},
       {"a page that does not exist", index(good + record("menu/a.png", 0, 0, 2, 2, 3)), 1, true},
@@ -150,9 +151,8 @@ TEST_F(ImagePagesTest, BrokenIndexesAndRecordsAreLoggedAndSkipped) {
       {"empty rectangle", index(good + record("menu/a.png", 0, 0, 0, 2)), 1, true},
       {"a size past any page", index(good + record("menu/a.png", 0, 0, 1 << 30, 2)), 1, true},
       {"a place that is not an integer",
-       index(good + "<key>menu/a.png</key><dict>" + integer("page", 0) +
-             "<key>x</key><string>1</string>" + integer("y", 0) + integer("width", 2) +
-             integer("height", 2) + "</dict>"),
+       index(good + "<key>menu/a.png</key><dict>" + integer("page", 0) + "<key>x</key><string>1</string>" +
+             integer("y", 0) + integer("width", 2) + integer("height", 2) + "</dict>"),
        1, true},
       {"a record that is not a dict", index(good + "<key>menu/a.png</key><string>0 0 2 2</string>"), 1, true},
       // The bad page keeps its number: the good record names page 1, the bad one page 0.

@@ -35,18 +35,31 @@ TEST(Image, EveryColourTypeAndDepthDecodesToStraightRgba) {
     std::vector<uint8_t> expected;  // two pixels side by side
   } cases[] = {
       // Straight alpha: the half-transparent green keeps its full 255.
-      {"rgba 8", {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 0, 0, 255, 0, 255, 0, 128}, {}, {}},
+      {"rgba 8",
+       {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 0, 0, 255, 0, 255, 0, 128}, {}, {}},
        {255, 0, 0, 255, 0, 255, 0, 128}},
-      {"rgba 16", {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0x80, 0x80, 0, 0, 0x40, 0x40}, {}, {}},
+      {"rgba 16",
+       {2,
+        1,
+        PNG_COLOR_TYPE_RGB_ALPHA,
+        16,
+        {255, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0x80, 0x80, 0, 0, 0x40, 0x40},
+        {},
+        {}},
        {255, 0, 0, 255, 0, 128, 0, 64}},
-      {"rgb 8", {2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 251, 252}, {}, {}}, {1, 2, 3, 255, 250, 251, 252, 255}},
+      {"rgb 8",
+       {2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 250, 251, 252}, {}, {}},
+       {1, 2, 3, 255, 250, 251, 252, 255}},
       {"grey 8", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {10, 200}, {}, {}}, {10, 10, 10, 255, 200, 200, 200, 255}},
       {"grey 1", {2, 1, PNG_COLOR_TYPE_GRAY, 1, {0x40}, {}, {}}, {0, 0, 0, 255, 255, 255, 255, 255}},
-      {"grey alpha 8", {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 255, 200, 64}, {}, {}}, {10, 10, 10, 255, 200, 200, 200, 64}},
+      {"grey alpha 8",
+       {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {10, 255, 200, 64}, {}, {}},
+       {10, 10, 10, 255, 200, 200, 200, 64}},
       {"palette 8 with transparency",
        {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {9, 8, 7, 100, 150, 200}, {255, 32}},
        {100, 150, 200, 32, 9, 8, 7, 255}},
-      {"palette 4", {2, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x10}, {9, 8, 7, 100, 150, 200}, {}},
+      {"palette 4",
+       {2, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x10}, {9, 8, 7, 100, 150, 200}, {}},
        {100, 150, 200, 255, 9, 8, 7, 255}},
   };
   for (const Case& c : cases) {
@@ -149,7 +162,8 @@ TEST(Image, ChunksThatClaimGigabytesAreRefusedWithoutAllocating) {
       return !image.ok() && image.error.find("test.png") != std::string::npos;
     });
     EXPECT_GE(run.peakGrowthKb, 0) << type;
-    EXPECT_LT(run.peakGrowthKb, 16 * 1024) << type << ": the decoder's peak grew by " << run.peakGrowthKb << " KB";
+    EXPECT_LT(run.peakGrowthKb, 16 * 1024)
+        << type << ": the decoder's peak grew by " << run.peakGrowthKb << " KB";
     EXPECT_TRUE(run.answer) << type << " must fail with an error naming the file";
   }
 }

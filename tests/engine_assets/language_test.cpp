@@ -14,10 +14,12 @@ TEST(Language, LocaleNamesMapToLanguages) {
     const char* locale;
     LanguageType expected;
   } cases[] = {
-      {"zh_CN.UTF-8", LanguageType::Chinese}, {"zh_TW", LanguageType::Chinese}, {"zh", LanguageType::Chinese},
-      {"zh-Hant", LanguageType::Chinese},     {"en_US.UTF-8", LanguageType::English}, {"de_DE@euro", LanguageType::German},
-      {"ja_JP", LanguageType::Japanese},      {"C", LanguageType::English},      {"POSIX", LanguageType::English},
-      {"", LanguageType::English},            {"zhx_CN", LanguageType::English},  {"xx_YY", LanguageType::English},
+      {"zh_CN.UTF-8", LanguageType::Chinese}, {"zh_TW", LanguageType::Chinese},
+      {"zh", LanguageType::Chinese},          {"zh-Hant", LanguageType::Chinese},
+      {"en_US.UTF-8", LanguageType::English}, {"de_DE@euro", LanguageType::German},
+      {"ja_JP", LanguageType::Japanese},      {"C", LanguageType::English},
+      {"POSIX", LanguageType::English},       {"", LanguageType::English},
+      {"zhx_CN", LanguageType::English},      {"xx_YY", LanguageType::English},
   };
   for (const Case& c : cases) EXPECT_EQ(stage::languageFromLocale(c.locale), c.expected) << c.locale;
 }
@@ -34,7 +36,8 @@ class LocaleEnvironment {
     }
   }
   ~LocaleEnvironment() {
-    for (int i = 0; i < 3; ++i) saved_[i].first ? ::setenv(kNames[i], saved_[i].second.c_str(), 1) : ::unsetenv(kNames[i]);
+    for (int i = 0; i < 3; ++i)
+      saved_[i].first ? ::setenv(kNames[i], saved_[i].second.c_str(), 1) : ::unsetenv(kNames[i]);
   }
 
  private:

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,21 +45,22 @@ fixture::Pixels atlasPixels() {
 
 std::string plist(const std::string& frames, const std::string& textureFile = "atlas.png", int format = 2) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
          "<plist version=\"1.0\"><dict><key>frames</key><dict>" +
-         frames +
-         "</dict><key>metadata</key><dict><key>format</key><integer>" + std::to_string(format) +
+         frames + "</dict><key>metadata</key><dict><key>format</key><integer>" + std::to_string(format) +
          "</integer><key>size</key><string>{8,4}</string><key>textureFileName</key><string>" + textureFile +
          "</string></dict></dict></plist>\n";
 }
 
-std::string frame2(const std::string& name, const std::string& rect, bool rotated, const std::string& offset = "{0,0}",
-                   const std::string& sourceSize = "") {
+std::string frame2(const std::string& name, const std::string& rect, bool rotated,
+                   const std::string& offset = "{0,0}", const std::string& sourceSize = "") {
   // Untrimmed by default: the source size is the rect's own "{w,h}".
   size_t sizeAt = rect.rfind('{');
   std::string size = sourceSize.empty() ? rect.substr(sizeAt, rect.size() - sizeAt - 1) : sourceSize;
-  return "<key>" + name + "</key><dict><key>frame</key><string>" + rect + "</string><key>offset</key><string>" + offset +
-         "</string><key>rotated</key><" + (rotated ? "true" : "false") +
+  return "<key>" + name + "</key><dict><key>frame</key><string>" + rect +
+         "</string><key>offset</key><string>" + offset + "</string><key>rotated</key><" +
+         (rotated ? "true" : "false") +
          "/><key>sourceColorRect</key><string>{{0,0},{1,1}}</string><key>sourceSize</key><string>" + size +
          "</string></dict>";
 }
@@ -126,8 +127,8 @@ Rgba sampleNear(const stage::Texture& texture, stage::Vec2 corner, stage::Vec2 c
 
 TEST_F(SpriteFrameCacheTest, TextureCoordinatesShowTheRotatedFrameUpright) {
   dir.write("imagehd/atlas.png", atlasPng);
-  dir.write("imagehd/atlas.plist", plist(frame2("turned.png", "{{4,0},{2,3}}", true) +
-                                         frame2("plain.png", "{{0,0},{3,2}}", false)));
+  dir.write("imagehd/atlas.plist",
+            plist(frame2("turned.png", "{{4,0},{2,3}}", true) + frame2("plain.png", "{{0,0},{3,2}}", false)));
   ASSERT_TRUE(frames->addSpriteFramesWithFile("atlas.plist"));
 
   SpriteFrame* turned = frames->getSpriteFrameByName("turned.png");
@@ -153,7 +154,8 @@ TEST_F(SpriteFrameCacheTest, TheTextureComesFromThePlistsOwnFolder) {
   dir.write("imagehd/game/atlas.png", fixture::encodePng(other));
   dir.write("image/game/atlas.plist", plist(frame2("plain.png", "{{0,0},{3,2}}", false)));
   ASSERT_TRUE(frames->addSpriteFramesWithFile("game/atlas.plist"));
-  EXPECT_EQ(frames->getSpriteFrameByName("plain.png")->getTexture()->getPath(), dir.at("image/game/atlas.png"));
+  EXPECT_EQ(frames->getSpriteFrameByName("plain.png")->getTexture()->getPath(),
+            dir.at("image/game/atlas.png"));
 }
 
 // A relaunch at another resolution loads the same atlas name from the other artwork folder; the
@@ -179,8 +181,8 @@ TEST_F(SpriteFrameCacheTest, AnAtlasWhoseFramesAnotherTookIsReadAgain) {
 
 TEST_F(SpriteFrameCacheTest, AnAtlasIsReadOnceWhileItsFramesAreItsOwn) {
   dir.write("image/game/atlas.png", atlasPng);
-  dir.write("image/game/atlas.plist", plist(frame2("plain.png", "{{0,0},{3,2}}", false) +
-                                            frame2("turned.png", "{{4,0},{2,3}}", true)));
+  dir.write("image/game/atlas.plist",
+            plist(frame2("plain.png", "{{0,0},{3,2}}", false) + frame2("turned.png", "{{4,0},{2,3}}", true)));
   ASSERT_TRUE(frames->addSpriteFramesWithFile("game/atlas.plist"));
   const stage::RefPtr<SpriteFrame> first = frames->getSpriteFrameByName("plain.png");
   ASSERT_TRUE(frames->addSpriteFramesWithFile("game/atlas.plist"));
@@ -207,18 +209,19 @@ TEST_F(SpriteFrameCacheTest, ARelativeResourceRootStillFindsTheAtlasTexture) {
   std::filesystem::current_path(previous);
   ASSERT_TRUE(loaded);
   ASSERT_NE(frames->getSpriteFrameByName("plain.png"), nullptr);
-  EXPECT_EQ(frames->getSpriteFrameByName("plain.png")->getTexture()->getPath(), dir.at("image/game/atlas.png"));
+  EXPECT_EQ(frames->getSpriteFrameByName("plain.png")->getTexture()->getPath(),
+            dir.at("image/game/atlas.png"));
 }
 
 TEST_F(SpriteFrameCacheTest, FramesOutsideTheirTextureAreSkippedAndLogged) {
   dir.write("imagehd/atlas.png", atlasPng);
-  dir.write("imagehd/atlas.plist",
-            plist(frame2("inside.png", "{{6,0},{2,4}}", false) +           // touches the right and bottom edges
-                  frame2("turned_inside.png", "{{5,0},{2,3}}", true) +     // stored 3 x 2 from x = 5
-                  frame2("past_right.png", "{{6,0},{3,1}}", false) +
-                  frame2("turned_past.png", "{{6,0},{2,3}}", true) +       // upright it would fit; stored it does not
-                  frame2("negative.png", "{{-1,0},{2,2}}", false) +
-                  frame2("empty.png", "{{0,0},{0,2}}", false)));
+  dir.write(
+      "imagehd/atlas.plist",
+      plist(frame2("inside.png", "{{6,0},{2,4}}", false) +        // touches the right and bottom edges
+            frame2("turned_inside.png", "{{5,0},{2,3}}", true) +  // stored 3 x 2 from x = 5
+            frame2("past_right.png", "{{6,0},{3,1}}", false) +
+            frame2("turned_past.png", "{{6,0},{2,3}}", true) +  // upright it would fit; stored it does not
+            frame2("negative.png", "{{-1,0},{2,2}}", false) + frame2("empty.png", "{{0,0},{0,2}}", false)));
   fixture::LogCapture log;
   ASSERT_TRUE(frames->addSpriteFramesWithFile("atlas.plist"));
   EXPECT_NE(frames->getSpriteFrameByName("inside.png"), nullptr);
@@ -278,7 +281,8 @@ TEST_F(SpriteFrameCacheTest, BrokenAtlasesAreLoggedAndLeaveTheGameRunning) {
       {"no frames", "<plist><dict><key>metadata</key><dict/></dict></plist>"},
       {"frames not a dict", "<plist><dict><key>frames</key><string>x</string></dict></plist>"},
       {"missing texture", plist(frame2("a.png", "{{0,0},{3,2}}", false), "nothere.png")},
-      {"only malformed frames", plist(frame2("a.png", "{{0,0},{3}}", false) + frame2("b.png", "{{0,0},{x,2}}", false))},
+      {"only malformed frames",
+       plist(frame2("a.png", "{{0,0},{3}}", false) + frame2("b.png", "{{0,0},{x,2}}", false))},
       {"root is an array", "<plist><array><string>frames</string></array></plist>"},
   };
   for (const Case& c : cases) {
@@ -297,8 +301,8 @@ TEST_F(SpriteFrameCacheTest, BrokenAtlasesAreLoggedAndLeaveTheGameRunning) {
 
 TEST_F(SpriteFrameCacheTest, AMalformedFrameDoesNotCostTheOthers) {
   dir.write("imagehd/atlas.png", atlasPng);
-  dir.write("imagehd/atlas.plist",
-            plist(frame2("bad.png", "{{0,0},{3,2},{1,1}}", false) + frame2("good.png", "{{0,0},{3,2}}", false)));
+  dir.write("imagehd/atlas.plist", plist(frame2("bad.png", "{{0,0},{3,2},{1,1}}", false) +
+                                         frame2("good.png", "{{0,0},{3,2}}", false)));
   fixture::LogCapture log;
   EXPECT_TRUE(frames->addSpriteFramesWithFile("atlas.plist"));
   EXPECT_EQ(frames->getSpriteFrameByName("bad.png"), nullptr);

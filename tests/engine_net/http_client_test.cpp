@@ -153,12 +153,9 @@ TEST_F(HttpClientTest, OnlyA2xxStatusIsASuccess) {
     bool succeeded;
     long code;
   } cases[] = {
-      {"200", {200, "ok"}, true, 200},
-      {"201", {201, "made"}, true, 201},
-      {"204", {204, ""}, true, 204},
-      {"302 without Location", {302, "{\"rank\":1}"}, false, 302},
-      {"304", {304, ""}, false, 304},
-      {"399", {399, "odd"}, false, 399},
+      {"200", {200, "ok"}, true, 200}, {"201", {201, "made"}, true, 201},
+      {"204", {204, ""}, true, 204},   {"302 without Location", {302, "{\"rank\":1}"}, false, 302},
+      {"304", {304, ""}, false, 304},  {"399", {399, "odd"}, false, 399},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -278,7 +275,8 @@ TEST_F(HttpClientTest, ACallbackMaySendTheNextRequest) {
   Delivery second;
   auto* request = new HttpRequest;
   request->setUrl(server.url("/first"));
-  request->setResponseCallback([&](HttpClient* sender, HttpResponse*) { send(server.url("/second"), second); });
+  request->setResponseCallback(
+      [&](HttpClient* sender, HttpResponse*) { send(server.url("/second"), second); });
   client->send(request);
   request->release();
   ASSERT_TRUE(pump(second));

@@ -29,19 +29,20 @@ enum class After { AFreshGame, TheMenuBeneath };
 
 struct DoubleInputCase {
   const char* name;
-  const char* profile;               // user.json before the screen opens
-  void (*open)(DoubleInputTest&);    // opens the screen, up to the touch under test
-  Vec2 at;                           // where the touch lands (512 x 320 points)
+  const char* profile;             // user.json before the screen opens
+  void (*open)(DoubleInputTest&);  // opens the screen, up to the touch under test
+  Vec2 at;                         // where the touch lands (512 x 320 points)
   Burst burst;
   After after;
-  const char* charge = nullptr;      // the profile counter the touch spends a charge of
+  const char* charge = nullptr;  // the profile counter the touch spends a charge of
   int chargesLeft = 0;
-  int writes = -1;                   // profile writes the touch makes (-1: not counted)
+  int writes = -1;  // profile writes the touch makes (-1: not counted)
 };
 
 void PrintTo(const DoubleInputCase& c, std::ostream* out) { *out << c.name; }
 
-class DoubleInputTest : public GameTest, public ::testing::WithParamInterface<std::tuple<DoubleInputCase, int>> {
+class DoubleInputTest : public GameTest,
+                        public ::testing::WithParamInterface<std::tuple<DoubleInputCase, int>> {
  public:
   using GameTest::launch;
   using GameTest::runningLayerAs;
@@ -71,7 +72,8 @@ class DoubleInputTest : public GameTest, public ::testing::WithParamInterface<st
 };
 
 const DoubleInputCase kCases[] = {
-    {"YesToRestartOnThePausePanel", R"({"mode1_item3": 3})",
+    {"YesToRestartOnThePausePanel",
+     R"({"mode1_item3": 3})",
      [](DoubleInputTest& t) {
        t.runScene(GloopScene::sceneWithGameMode(kGameModeTimed));
        GloopScene* game = t.runningLayerAs<GloopScene>();
@@ -80,11 +82,21 @@ const DoubleInputCase kCases[] = {
        game->doMenu(nullptr);
        t.tap(228, 140);  // restart, which asks first
      },
-     {284, 140}, Burst::Taps, After::AFreshGame, "mode1_item3", 1},
-    {"StartOnTheItemScreen", R"({"mode1_item2": 3})",
-     [](DoubleInputTest&) { flow::show(GloopItem::sceneWithMode(kGameModeTimed)); }, {454, 54}, Burst::Taps,
-     After::AFreshGame, "mode1_item2", 2},
-    {"RestartOnTheSummary", R"({"mode2_item3": 3, "mode2_best": 99})",
+     {284, 140},
+     Burst::Taps,
+     After::AFreshGame,
+     "mode1_item3",
+     1},
+    {"StartOnTheItemScreen",
+     R"({"mode1_item2": 3})",
+     [](DoubleInputTest&) { flow::show(GloopItem::sceneWithMode(kGameModeTimed)); },
+     {454, 54},
+     Burst::Taps,
+     After::AFreshGame,
+     "mode1_item2",
+     2},
+    {"RestartOnTheSummary",
+     R"({"mode2_item3": 3, "mode2_best": 99})",
      [](DoubleInputTest& t) {
        flow::show(GloopScene::sceneWithGameMode(kGameModeSurvival));
        GloopScene* game = t.runningLayerAs<GloopScene>();
@@ -95,23 +107,36 @@ const DoubleInputCase kCases[] = {
        game->showStatistics();
        t.step(0.6f);  // the summary has slid in
      },
-     {221, 58}, Burst::Taps, After::AFreshGame, "mode2_item3", 1},
-    {"BackOnTheTutorial", "",
+     {221, 58},
+     Burst::Taps,
+     After::AFreshGame,
+     "mode2_item3",
+     1},
+    {"BackOnTheTutorial",
+     "",
      [](DoubleInputTest& t) {
        t.launch();
        t.menu = t.runningLayerAs<GloopMenu>();
        t.tap(391, 70);  // the menu's tutorial button
        t.stepFrames(1);
      },
-     {58, 50}, Burst::Taps, After::TheMenuBeneath},
-    {"FingersLiftingOnTheStory", "",
+     {58, 50},
+     Burst::Taps,
+     After::TheMenuBeneath},
+    {"FingersLiftingOnTheStory",
+     "",
      [](DoubleInputTest& t) {
        t.launch();
        t.menu = t.runningLayerAs<GloopMenu>();
        Director::getInstance()->pushScene(GloopStory::scene(kStoryType2));
        t.stepFrames(1);
      },
-     {100, 100}, Burst::Fingers, After::TheMenuBeneath, nullptr, 0, 1},
+     {100, 100},
+     Burst::Fingers,
+     After::TheMenuBeneath,
+     nullptr,
+     0,
+     1},
 };
 
 TEST_P(DoubleInputTest, ActsOnce) {
@@ -143,7 +168,8 @@ TEST_P(DoubleInputTest, ActsOnce) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, DoubleInputTest, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(1, 2)),
+INSTANTIATE_TEST_SUITE_P(Buttons, DoubleInputTest,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(1, 2)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) +
                                   (std::get<1>(info.param) == 1 ? "Once" : "Twice");

@@ -14,11 +14,13 @@ namespace flow {
 
 /// True when `text` ends with `suffix` (image names come back with their folder or full path).
 inline bool endsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 /// Every node below `root` (not `root` itself) that `match` accepts, depth first.
-inline std::vector<stage::Node*> findAll(const stage::Node* root, const std::function<bool(const stage::Node*)>& match) {
+inline std::vector<stage::Node*> findAll(const stage::Node* root,
+                                         const std::function<bool(const stage::Node*)>& match) {
   std::vector<stage::Node*> found;
   for (stage::Node* child : root->getChildren()) {
     if (match(child)) found.push_back(child);

@@ -68,7 +68,7 @@ TEST_F(ItemScreenTest, BuildsRowsWithPricesCountsAndCoinsOfTheMode) {
   // Item 1's texts and icon are the survival ones; item 2 is on from an earlier purchase, item 3
   // is on only in the timed mode.
   EXPECT_EQ(iconFrames(layer), (std::vector<std::string>{"item_s1_off.png", "item_2_on.png", "item_3_off.png",
-                                                           "item_4_off.png", "item_5_off.png"}));
+                                                         "item_4_off.png", "item_5_off.png"}));
   EXPECT_FALSE(layer->isChosen(1));
   EXPECT_TRUE(layer->isChosen(2));
   EXPECT_FALSE(layer->isChosen(3));
@@ -120,7 +120,8 @@ TEST_P(ItemPurchaseTest, BuysWhenTheCoinsReachThePrice) {
     const Json::Value file = readProfileFile();
     EXPECT_EQ(file["coin"].asInt(), c.coins - price);
     EXPECT_EQ(file["mode1_item" + std::to_string(c.item)].asInt(), 3);
-    EXPECT_EQ(iconFrames(layer)[c.item - 1], c.item == 1 ? "item_t1_on.png" : "item_" + std::to_string(c.item) + "_on.png");
+    EXPECT_EQ(iconFrames(layer)[c.item - 1],
+              c.item == 1 ? "item_t1_on.png" : "item_" + std::to_string(c.item) + "_on.png");
     const stage::Label* count = flow::labelAt(layer, kCountAt[c.item - 1]);
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->getString(), "3");

@@ -12,12 +12,12 @@
 #include "GloopUser.h"
 #include "flow/flow_support.h"
 #include "game_support/game_test.h"
-#include "test_support/assert_guard.h"
-#include "test_support/loopback_http_server.h"
 #include "stage/director.h"
 #include "stage/http_client.h"
 #include "stage/layer.h"
 #include "stage/scene.h"
+#include "test_support/assert_guard.h"
+#include "test_support/loopback_http_server.h"
 
 namespace {
 
@@ -91,7 +91,8 @@ TEST_F(RankingTest, PostsTheFormAndStoresARankOfTypeTwo) {
   EXPECT_EQ(request.body, form);
   // The log names the device only by the start of its identifier: logs end up in bug reports.
   ASSERT_GE(device.size(), 12u);
-  EXPECT_TRUE(logContains("POSTING SCORE did=" + device.substr(0, 4) + "****%2C1%2C2&gameType=1&type=2&score=250"));
+  EXPECT_TRUE(
+      logContains("POSTING SCORE did=" + device.substr(0, 4) + "****%2C1%2C2&gameType=1&type=2&score=250"));
   EXPECT_FALSE(logContains(device));
   EXPECT_TRUE(logContains("POST SCORE completed"));
   EXPECT_TRUE(logContains("response code: 200"));
@@ -165,8 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{R"({"status":"success","type":2,"rank":null})", 0, 0},
                       ReplyCase{R"({"status":"success","type":2,"rank":[15]})", 0, 0},
                       ReplyCase{R"({"status":"success","type":2})", 0, 0},
-                      ReplyCase{R"(["status","success"])", 0, 0},
-                      ReplyCase{R"("success")", 0, 0},
+                      ReplyCase{R"(["status","success"])", 0, 0}, ReplyCase{R"("success")", 0, 0},
                       // Cut off: what was read before the break is not an answer.
                       ReplyCase{R"({"status":"success","type":2,"rank":15)", 0, 0, true},
                       ReplyCase{"", 0, 0, true}));
@@ -221,9 +221,13 @@ TEST_F(RankingTest, FailedExchangesLogTheCauseAndChangeNothing) {
   const Failure failures[] = {
       {"server error", {500, R"({"status":"success","type":2,"rank":15})"}, "error buffer: HTTP status 500"},
       // A redirect that goes nowhere is no answer, whatever its body says.
-      {"redirect without a target", {302, R"({"status":"success","type":2,"rank":15})"}, "error buffer: HTTP status 302"},
+      {"redirect without a target",
+       {302, R"({"status":"success","type":2,"rank":15})"},
+       "error buffer: HTTP status 302"},
       {"not modified", {304, ""}, "error buffer: HTTP status 304"},
-      {"oversized", {200, R"({"status":"success","type":2,"rank":15,"pad":")" + big + "\"}"}, "error buffer: reply larger than"},
+      {"oversized",
+       {200, R"({"status":"success","type":2,"rank":15,"pad":")" + big + "\"}"},
+       "error buffer: reply larger than"},
       {"slow", slow, "timed out", 0.5},
       {"dropped", dropped, "Empty reply from server"},
   };
@@ -241,8 +245,8 @@ TEST_F(RankingTest, FailedExchangesLogTheCauseAndChangeNothing) {
 }
 
 TEST_F(RankingTest, ARefusedConnectionIsAFailedExchange) {
-  GloopHttp::sharedHttp()->setServerUrl("http://127.0.0.1:" + std::to_string(test_support::unusedLoopbackPort()) +
-                                        "/postranking");
+  GloopHttp::sharedHttp()->setServerUrl(
+      "http://127.0.0.1:" + std::to_string(test_support::unusedLoopbackPort()) + "/postranking");
   std::filesystem::remove(writablePath() + "user.json");
   GloopHttp::sharedHttp()->callURL(0, 10);
   waitForReplies();

@@ -22,7 +22,8 @@ class SummaryTest : public GameTest {
  protected:
   /// Plays nothing: builds a game of `mode` on the profile `userJson`, sets its results and ends
   /// it as the end delay would. Returns the summary that slides in.
-  GloopSummary* finishGame(tagGameMode mode, int score, float elapsed, int pops, const std::string& userJson = "{}") {
+  GloopSummary* finishGame(tagGameMode mode, int score, float elapsed, int pops,
+                           const std::string& userJson = "{}") {
     resetProfile(userJson);
     flow::show(GloopScene::sceneWithGameMode(mode));
     game = runningLayerAs<GloopScene>();
@@ -97,11 +98,16 @@ TEST_F(SummaryTest, ShowsTheRowsOnTheirScheduleAndTheBadgeOnANewBest) {
     size_t badges;
   };
   const Moment moments[] = {
-      {0.95f, {"", "", "", ""}, 0},          {1.05f, {"120", "", "", ""}, 0},
-      {1.45f, {"120", "", "", ""}, 0},       {1.55f, {"120", "100", "", ""}, 0},
-      {1.95f, {"120", "100", "", ""}, 0},    {2.05f, {"120", "100", "23", ""}, 0},
-      {2.45f, {"120", "100", "23", ""}, 0},  {2.55f, {"120", "100", "23", "91s"}, 0},
-      {2.95f, {"120", "100", "23", "91s"}, 0}, {3.05f, {"120", "100", "23", "91s"}, 1},
+      {0.95f, {"", "", "", ""}, 0},
+      {1.05f, {"120", "", "", ""}, 0},
+      {1.45f, {"120", "", "", ""}, 0},
+      {1.55f, {"120", "100", "", ""}, 0},
+      {1.95f, {"120", "100", "", ""}, 0},
+      {2.05f, {"120", "100", "23", ""}, 0},
+      {2.45f, {"120", "100", "23", ""}, 0},
+      {2.55f, {"120", "100", "23", "91s"}, 0},
+      {2.95f, {"120", "100", "23", "91s"}, 0},
+      {3.05f, {"120", "100", "23", "91s"}, 1},
   };
   float now = 0;
   for (const Moment& moment : moments) {

@@ -136,7 +136,8 @@ class StoryTest : public GameTest {
   std::vector<stage::Node*> panels(const GloopStory* story, int type, int count) {
     std::vector<stage::Node*> found;
     for (int n = 1; n <= count; ++n) {
-      const auto shown = flow::childrenShowing(story, "story/story" + std::to_string(type) + "_" + std::to_string(n) + ".png");
+      const auto shown = flow::childrenShowing(
+          story, "story/story" + std::to_string(type) + "_" + std::to_string(n) + ".png");
       EXPECT_EQ(shown.size(), 1u) << "panel " << n;
       if (!shown.empty()) found.push_back(shown.front());
     }

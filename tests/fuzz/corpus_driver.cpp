@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read %s\n", file.c_str());
         return 1;
       }
-      const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
       // Print first: when an input crashes, the last line names it.
       std::fprintf(stderr, "%s (%zu bytes)\n", file.c_str(), bytes.size());
       std::fflush(stderr);

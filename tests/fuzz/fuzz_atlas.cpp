@@ -46,7 +46,8 @@ bool insideTexture(const stage::SpriteFrame& frame) {
   const float h = frame.isRotated() ? rect.size.width : rect.size.height;
   const stage::Texture* texture = frame.getTexture();
   return texture && rect.origin.x >= 0 && rect.origin.y >= 0 && w > 0 && h > 0 &&
-         rect.origin.x + w <= float(texture->getPixelsWide()) && rect.origin.y + h <= float(texture->getPixelsHigh());
+         rect.origin.x + w <= float(texture->getPixelsWide()) &&
+         rect.origin.y + h <= float(texture->getPixelsHigh());
 }
 
 }  // namespace

@@ -36,10 +36,10 @@ bool textsAreUtf8(const Json::Value& value) {
 }
 
 void checkInvariants(const GloopUser& user) {
-  const int clamped[] = {user.mode1_item1, user.mode1_item2, user.mode1_item3, user.mode1_item4, user.mode1_item5,
-                         user.mode2_item1, user.mode2_item2, user.mode2_item3, user.mode2_item4, user.mode2_item5,
-                         user.mode1_rank,  user.mode2_rank,  user.mode3_rank,  user.mode1_best,  user.mode2_best,
-                         user.mode3_best};
+  const int clamped[] = {user.mode1_item1, user.mode1_item2, user.mode1_item3, user.mode1_item4,
+                         user.mode1_item5, user.mode2_item1, user.mode2_item2, user.mode2_item3,
+                         user.mode2_item4, user.mode2_item5, user.mode1_rank,  user.mode2_rank,
+                         user.mode3_rank,  user.mode1_best,  user.mode2_best,  user.mode3_best};
   for (const int value : clamped) FUZZ_CHECK(value >= 0);
   FUZZ_CHECK(user.achievement.size() >= size_t(GloopUser::kAchievementCount));
   for (const GloopStageData& record : user.scoreRecord) {

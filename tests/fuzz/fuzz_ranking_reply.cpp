@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int changed = (user->mode1_rank != -7) + (user->mode2_rank != -7) + (user->mode3_rank != -7);
   FUZZ_CHECK(changed <= 1);
   const std::string body(reinterpret_cast<const char*>(data), size);
-  if (changed == 1) FUZZ_CHECK(body.find("success") != std::string::npos || body.find("\\u") != std::string::npos);
+  if (changed == 1)
+    FUZZ_CHECK(body.find("success") != std::string::npos || body.find("\\u") != std::string::npos);
   stage::AutoreleasePool::current().drain();
   return 0;
 }

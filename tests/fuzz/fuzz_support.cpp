@@ -17,7 +17,8 @@ const std::string& scratchDir() {
   static test_support::TempDir* folder = nullptr;
   static const std::string* slashed = [] {
     std::error_code ignored;
-    folder = new test_support::TempDir("gloop-fuzz", std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm" : "");
+    folder = new test_support::TempDir("gloop-fuzz",
+                                       std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm" : "");
     std::atexit([] { delete folder; });
     return new std::string(folder->slashed());
   }();

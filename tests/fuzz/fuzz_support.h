@@ -34,7 +34,7 @@ std::string encodeUtf8(const std::vector<char32_t>& codepoints);
 }  // namespace fuzz
 
 /// Stops the run when `cond` does not hold.
-#define FUZZ_CHECK(cond)                                 \
-  do {                                                   \
+#define FUZZ_CHECK(cond)                                  \
+  do {                                                    \
     if (!(cond)) ::fuzz::fail(__FILE__, __LINE__, #cond); \
   } while (0)

@@ -29,8 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // ASCII bytes are never swallowed by a broken sequence before them (decoding resumes at the
   // first byte that does not belong to it).
-  const size_t asciiIn = size_t(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }));
-  const size_t asciiOut = size_t(std::count_if(decoded.begin(), decoded.end(), [](char32_t c) { return c < 0x80; }));
+  const size_t asciiIn =
+      size_t(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }));
+  const size_t asciiOut =
+      size_t(std::count_if(decoded.begin(), decoded.end(), [](char32_t c) { return c < 0x80; }));
   FUZZ_CHECK(asciiIn == asciiOut);
   return 0;
 }

@@ -17,12 +17,12 @@
 #include "gloop/settings.h"
 #include "stage/audio.h"
 #include "stage/curl_transport.h"
-#include "stage/headless.h"
-#include "stage/http_client.h"
 #include "stage/director.h"
 #include "stage/engine.h"
-#include "stage/identity.h"
 #include "stage/file_utils.h"
+#include "stage/headless.h"
+#include "stage/http_client.h"
+#include "stage/identity.h"
 #include "stage/log.h"
 #include "stage/node.h"
 #include "stage/platform.h"
@@ -36,7 +36,8 @@ namespace {
 
 std::string resourcesDir() {
   const char* fromEnvironment = std::getenv("GLOOP_RESOURCES");
-  return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : gloop::settings::kResourcesDir;
+  return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment
+                                                                : gloop::settings::kResourcesDir;
 }
 
 }  // namespace
@@ -122,10 +123,18 @@ void GameTest::touch(TouchPhase phase, float x, float y, int id) {
   ASSERT_NE(v, nullptr) << "no view to touch";
   const stage::Vec2 pixel = v->designToPixels(stage::Vec2(x, y));
   switch (phase) {
-    case TouchPhase::Began: v->handleTouchesBegin(1, &id, &pixel.x, &pixel.y); break;
-    case TouchPhase::Moved: v->handleTouchesMove(1, &id, &pixel.x, &pixel.y); break;
-    case TouchPhase::Ended: v->handleTouchesEnd(1, &id, &pixel.x, &pixel.y); break;
-    case TouchPhase::Cancelled: v->handleTouchesCancel(1, &id, &pixel.x, &pixel.y); break;
+    case TouchPhase::Began:
+      v->handleTouchesBegin(1, &id, &pixel.x, &pixel.y);
+      break;
+    case TouchPhase::Moved:
+      v->handleTouchesMove(1, &id, &pixel.x, &pixel.y);
+      break;
+    case TouchPhase::Ended:
+      v->handleTouchesEnd(1, &id, &pixel.x, &pixel.y);
+      break;
+    case TouchPhase::Cancelled:
+      v->handleTouchesCancel(1, &id, &pixel.x, &pixel.y);
+      break;
   }
 }
 
@@ -174,8 +183,10 @@ void GameTest::clearLog() {
 }
 
 Json::Value GameTest::takeAudio() {
-  auto* recording = dynamic_cast<stage::RecordingAudioBackend*>(stage::AudioEngine::getInstance()->getBackend());
-  return stage::describeAudioCalls(recording != nullptr ? recording->takeEntries() : std::vector<stage::AudioCall>());
+  auto* recording =
+      dynamic_cast<stage::RecordingAudioBackend*>(stage::AudioEngine::getInstance()->getBackend());
+  return stage::describeAudioCalls(recording != nullptr ? recording->takeEntries()
+                                                        : std::vector<stage::AudioCall>());
 }
 
 Json::Value GameTest::takeHostCalls() { return DesktopHost::instance().takeCalls(); }

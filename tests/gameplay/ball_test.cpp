@@ -226,8 +226,10 @@ TEST_F(SurvivalBallTest, LandingTypeFollowsTheSpecialRate) {
     const char* frame;
   };
   const Case cases[] = {
-      {1.0f, 7, 104, "ball_golden_e1.png"}, {1.0f, 108, 4, "ball_4.png"},
-      {2.0f, 215, 104, "ball_golden_e1.png"}, {2.0f, 16, 4, "ball_4.png"},
+      {1.0f, 7, 104, "ball_golden_e1.png"},
+      {1.0f, 108, 4, "ball_4.png"},
+      {2.0f, 215, 104, "ball_golden_e1.png"},
+      {2.0f, 16, 4, "ball_4.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "rate " << c.rate << " r1 " << c.r1);

@@ -84,10 +84,10 @@ TEST_F(BasketTest, RimCasesThrowTheBallOffByWhereItTouches) {
     bool soft;
   };
   const Case cases[] = {
-      {-30, 1, -1, true},   {-36, 1, -1, true},  {-42, 1, -1, true},   {30, 2, 1, true},
-      {36, 2, 1, true},     {-45, 3, -1, false}, {-49, 3, -1, false},  {45, 4, 1, false},
-      {24, 5, -1, true},    {18, 5, -1, true},   {-24, 6, 1, true},    {-29.5f, 6, 1, true},
-      {14, 7, -1, false},   {11, 7, -1, false},  {-14, 8, 1, false},   {-11, 8, 1, false},
+      {-30, 1, -1, true}, {-36, 1, -1, true},  {-42, 1, -1, true},  {30, 2, 1, true},
+      {36, 2, 1, true},   {-45, 3, -1, false}, {-49, 3, -1, false}, {45, 4, 1, false},
+      {24, 5, -1, true},  {18, 5, -1, true},   {-24, 6, 1, true},   {-29.5f, 6, 1, true},
+      {14, 7, -1, false}, {11, 7, -1, false},  {-14, 8, 1, false},  {-11, 8, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "o " << c.o);
@@ -131,9 +131,9 @@ TEST_F(BasketTest, RimAndNetWindows) {
     bool hit, in;
   };
   const Case cases[] = {
-      {10, -5, false, true},  {-10, -5, false, true}, {14, 0, true, true},   {14.5f, 0, true, false},
-      {0, 10, false, true},   {0, 10.5f, false, false}, {0, -20, false, true}, {0, -20.5f, false, false},
-      {45, 12, true, false},  {45, 12.5f, false, false}, {49, 0, true, false}, {50, 0, false, false},
+      {10, -5, false, true},  {-10, -5, false, true},    {14, 0, true, true},   {14.5f, 0, true, false},
+      {0, 10, false, true},   {0, 10.5f, false, false},  {0, -20, false, true}, {0, -20.5f, false, false},
+      {45, 12, true, false},  {45, 12.5f, false, false}, {49, 0, true, false},  {50, 0, false, false},
       {-50, 0, false, false}, {-11, -12, true, true},
   };
   for (const Case& c : cases) {
@@ -152,10 +152,8 @@ TEST_F(BasketTest, OnlyABallInTheBackAfterItsForwardPhaseMeetsRimOrNet) {
     bool hit, in;
   };
   const Case cases[] = {
-      {"in the back", 60, 0, false, true, true},
-      {"forward phase", 60, 0.2f, false, false, false},
-      {"return phase", 60, -0.2f, false, false, false},
-      {"resting at the front", 0, 0, false, false, false},
+      {"in the back", 60, 0, false, true, true},        {"forward phase", 60, 0.2f, false, false, false},
+      {"return phase", 60, -0.2f, false, false, false}, {"resting at the front", 0, 0, false, false, false},
       {"netted already", 60, 0, true, false, true},
   };
   for (const Case& c : cases) {

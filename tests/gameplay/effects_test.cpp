@@ -36,8 +36,8 @@ class EffectsTest : public GameplayTest {
 TEST_F(EffectsTest, LightsBounceOffTheirBoundsWithoutLosingSpeed) {
   struct Case {
     stage::Vec2 at, velocity;
-    stage::Vec2 bound;   // where the bound puts it before it moves
-    stage::Vec2 after;   // velocity from then on
+    stage::Vec2 bound;  // where the bound puts it before it moves
+    stage::Vec2 after;  // velocity from then on
   };
   const Case cases[] = {
       {{30, 100}, {-20, 10}, {40, 100}, {20, 10}},
@@ -81,8 +81,11 @@ TEST_F(EffectsTest, ComboBurstShowsTheClampedCountAndIsGoneAfterOneSecond) {
     int count;
     const char* frame;
   };
-  const Case cases[] = {{12, "combo_9_e1.png"}, {3, "combo_3_e1.png"}, {1, "combo_3_e1.png"},
-                        {0, "combo_3_e1.png"}, {7, "combo_7_e1.png"}};
+  const Case cases[] = {{12, "combo_9_e1.png"},
+                        {3, "combo_3_e1.png"},
+                        {1, "combo_3_e1.png"},
+                        {0, "combo_3_e1.png"},
+                        {7, "combo_7_e1.png"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "count " << c.count);
     GloopCommon::showCombo(stage::Vec2(200, 230), scene, c.count);

@@ -256,7 +256,8 @@ TEST_F(GameRulesTest, AdditionBallIsAddedOnceAndDroppedEightSecondsAfterTheLast)
   ASSERT_EQ(scene->balls.size(), 2u);
   for (std::size_t i = 0; i < before.size(); ++i) {
     const GloopBall* b = before[i].get();
-    const bool kept = std::any_of(scene->balls.begin(), scene->balls.end(), [&](const auto& k) { return k.get() == b; });
+    const bool kept =
+        std::any_of(scene->balls.begin(), scene->balls.end(), [&](const auto& k) { return k.get() == b; });
     EXPECT_EQ(b->getParent() == scene, kept);
     EXPECT_EQ(shadows[i]->getParent() == scene, kept) << "a dropped ball takes its shadow along";
   }
@@ -404,8 +405,9 @@ TEST_F(GameRulesTest, PauseButtonOpensThePauseLayerAndFreezesTheGame) {
   ASSERT_TRUE(scene->pauseLayer);
   EXPECT_EQ(scene->pauseLayer->getParent(), scene);
   scene->doMenu(nullptr);
-  const auto layers = std::count_if(scene->getChildren().begin(), scene->getChildren().end(),
-                                    [](const stage::Node* n) { return dynamic_cast<const GloopOption*>(n) != nullptr; });
+  const auto layers =
+      std::count_if(scene->getChildren().begin(), scene->getChildren().end(),
+                    [](const stage::Node* n) { return dynamic_cast<const GloopOption*>(n) != nullptr; });
   EXPECT_EQ(layers, 1) << "a second press replaces the open layer";
 }
 
@@ -471,7 +473,9 @@ TEST_F(GameRulesTest, WholeTimedGameOfAimedThrowsNetsAndEndsInTheSummary) {
   int frames = 0;
   bool holding = false;
   // Release 9 points left of where the basket will be: the forward phase drifts the ball right.
-  auto aim = [&] { return scene->basket->getPositionX() - 9 + 10.0f * static_cast<float>(scene->basket->direction); };
+  auto aim = [&] {
+    return scene->basket->getPositionX() - 9 + 10.0f * static_cast<float>(scene->basket->direction);
+  };
   while (!scene->summaryLayer && frames < 7000) {
     if (holding) {
       touch(TouchPhase::Ended, aim(), 120, 5);
@@ -560,7 +564,8 @@ TEST_F(GameRulesTest, BallStillInARimZoneNextFrameIsThrownOffAgain) {
   stepFrames(1);
   EXPECT_EQ(effectCount(takeAudio(), "sound/ball_rim.mp3"), 1) << "thrown off again, with the sound again";
   EXPECT_EQ(logCount("resolve ball "), 2);
-  EXPECT_NE(ball->velocity.y, firstKick - 1000 * kFrame) << "a fresh upward speed, not the old one under gravity";
+  EXPECT_NE(ball->velocity.y, firstKick - 1000 * kFrame)
+      << "a fresh upward speed, not the old one under gravity";
 }
 
 TEST_F(GameRulesTest, LeavingTheGameStopsItsMusic) {

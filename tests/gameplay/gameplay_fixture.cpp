@@ -10,7 +10,8 @@
 
 void GameplayTest::giveItems(tagGameMode mode, std::initializer_list<int> items, int count) {
   GloopUser* user = GloopUser::sharedUser();
-  int* timed[5] = {&user->mode1_item1, &user->mode1_item2, &user->mode1_item3, &user->mode1_item4, &user->mode1_item5};
+  int* timed[5] = {&user->mode1_item1, &user->mode1_item2, &user->mode1_item3, &user->mode1_item4,
+                   &user->mode1_item5};
   int* survival[5] = {&user->mode2_item1, &user->mode2_item2, &user->mode2_item3, &user->mode2_item4,
                       &user->mode2_item5};
   for (int item : items) *(mode == kGameModeSurvival ? survival : timed)[item - 1] = count;

@@ -71,8 +71,11 @@ TEST_F(HudTest, CoinsAreRightAlignedWithTheIconJustLeftOfThem) {
     const char* text;
     float firstX, iconX;
   };
-  const Case cases[] = {{0, "0", 496, 479}, {57, "57", 482, 465}, {99999999, "99999999", 398, 381},
-                        {-5, "0", 496, 479}, {150000000, "99999999", 398, 381}};
+  const Case cases[] = {{0, "0", 496, 479},
+                        {57, "57", 482, 465},
+                        {99999999, "99999999", 398, 381},
+                        {-5, "0", 496, 479},
+                        {150000000, "99999999", 398, 381}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "coins " << c.coins);
     GloopUser::sharedUser()->coin = c.coins;
@@ -109,7 +112,8 @@ TEST_F(HudTest, ClockShowsMinutesAndCutSeconds) {
     scene->timeLeft = c.time;
     scene->updateTime();
     for (int k = 0; k < 4; ++k) {
-      EXPECT_TRUE(shows(scene->timeDigits[k], std::string("golden_") + c.digits[k] + ".png")) << "digit " << k;
+      EXPECT_TRUE(shows(scene->timeDigits[k], std::string("golden_") + c.digits[k] + ".png"))
+          << "digit " << k;
     }
   }
 }
@@ -117,9 +121,11 @@ TEST_F(HudTest, ClockShowsMinutesAndCutSeconds) {
 TEST_F(HudTest, HeartsGoFromTheHighestDown) {
   giveItems(kGameModeSurvival, {1});
   GloopScene* scene = startGame(kGameModeSurvival);
-  const std::array<bool, 4> expected[] = {
-      {true, true, true, false}, {true, true, false, false}, {true, false, false, false},
-      {false, false, false, false}, {false, false, false, false}};
+  const std::array<bool, 4> expected[] = {{true, true, true, false},
+                                          {true, true, false, false},
+                                          {true, false, false, false},
+                                          {false, false, false, false},
+                                          {false, false, false, false}};
   for (const auto& after : expected) {
     scene->loseHeart();
     EXPECT_EQ(scene->heartOn, after);
@@ -152,7 +158,8 @@ TEST_F(HudTest, LightsFollowTheNetsOfTheLastFifteenSeconds) {
   GloopScene* scene = playGame(kGameModeTimed);
   GloopBall* ball = scene->balls.front().get();
   auto lit = [&] {
-    return std::count_if(scene->lights.begin(), scene->lights.end(), [](const GloopLight* l) { return l->isVisible(); });
+    return std::count_if(scene->lights.begin(), scene->lights.end(),
+                         [](const GloopLight* l) { return l->isVisible(); });
   };
   struct Step {
     int nets;
@@ -177,7 +184,8 @@ TEST_F(HudTest, FlashLoopRunsOneMoreTimeThanAskedEveryThirdOfASecond) {
     int fresh = 0;
     for (stage::Node* child : scene->getChildren()) {
       if (child->getZOrder() != -97) continue;
-      const bool known = std::any_of(seen.begin(), seen.end(), [&](const auto& s) { return s.get() == child; });
+      const bool known =
+          std::any_of(seen.begin(), seen.end(), [&](const auto& s) { return s.get() == child; });
       if (known) continue;
       seen.emplace_back(child);
       ++fresh;

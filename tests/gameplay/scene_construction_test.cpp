@@ -57,7 +57,8 @@ TEST_F(SceneConstructionTest, TimedGameLayout) {
     EXPECT_FALSE(scene->readyMarkers[i]->isVisible());
     EXPECT_EQ(scene->readyMarkers[i]->getPosition(), stage::Vec2(20, 220 - 35.0f * i));
   }
-  for (stage::Sprite* banner : {scene->multiplierIcon, scene->iceIcon, scene->fastenIcon, scene->goldenIcon}) {
+  for (stage::Sprite* banner :
+       {scene->multiplierIcon, scene->iceIcon, scene->fastenIcon, scene->goldenIcon}) {
     ASSERT_NE(banner, nullptr);
     EXPECT_FALSE(banner->isVisible());
     EXPECT_EQ(banner->getZOrder(), 100);
@@ -99,12 +100,14 @@ TEST_F(SceneConstructionTest, ItemOneGivesAFourthHeartOrNineMoreSeconds) {
   EXPECT_TRUE(std::all_of(survival->heartOn.begin(), survival->heartOn.end(), [](bool on) { return on; }));
   ASSERT_NE(survival->hearts[3], nullptr);
   EXPECT_EQ(survival->hearts[3]->getPosition(), stage::Vec2(377, 298));
-  EXPECT_TRUE(shows(dynamic_cast<stage::Sprite*>(survival->itemBoxes[0]->getChildren().at(0)), "item_s1_on.png"));
+  EXPECT_TRUE(
+      shows(dynamic_cast<stage::Sprite*>(survival->itemBoxes[0]->getChildren().at(0)), "item_s1_on.png"));
 
   GloopScene* timed = startGame(kGameModeTimed);
   EXPECT_FLOAT_EQ(timed->timeLeft, 99);
   EXPECT_TRUE(clockShows(timed, "0139"));
-  EXPECT_TRUE(shows(dynamic_cast<stage::Sprite*>(timed->itemBoxes[0]->getChildren().at(0)), "item_t1_on.png"));
+  EXPECT_TRUE(
+      shows(dynamic_cast<stage::Sprite*>(timed->itemBoxes[0]->getChildren().at(0)), "item_t1_on.png"));
 }
 
 TEST_F(SceneConstructionTest, ItemsFillTheBoxesInItemOrderAndSpendOneCharge) {
@@ -153,7 +156,8 @@ TEST_F(SceneConstructionTest, GameWithoutItemsDoesNotWriteTheProfile) {
 }
 
 // The floor height follows the device frame.
-class FloorHeightTest : public GameplayTest, public ::testing::WithParamInterface<std::pair<stage::Size, float>> {
+class FloorHeightTest : public GameplayTest,
+                        public ::testing::WithParamInterface<std::pair<stage::Size, float>> {
  protected:
   stage::Size frameSize() const override { return GetParam().first; }
 };
@@ -164,7 +168,8 @@ TEST_P(FloorHeightTest, PauseButtonAndBallsStandAboveTheBanner) {
   EXPECT_EQ(GloopScene::floorHeight(), floor);
   stage::MenuItem* pause = nullptr;
   for (stage::Node* child : scene->getChildren()) {
-    if (auto* menu = dynamic_cast<stage::Menu*>(child)) pause = dynamic_cast<stage::MenuItem*>(menu->getChildren().at(0));
+    if (auto* menu = dynamic_cast<stage::Menu*>(child))
+      pause = dynamic_cast<stage::MenuItem*>(menu->getChildren().at(0));
   }
   ASSERT_NE(pause, nullptr);
   EXPECT_EQ(pause->getPosition(), stage::Vec2(20, floor + 18));

@@ -8,8 +8,9 @@ namespace golden {
 std::string Difference::describe() const {
   if (!sameSize) return "the frame and the golden picture differ in size";
   return std::to_string(differing) + " of " + std::to_string(total) + " pixels differ by more than " +
-         std::to_string(kChannelTolerance) + " (allowed " + std::to_string(static_cast<long>(total * kAllowedFraction)) +
-         ", worst channel distance " + std::to_string(worst) + ")";
+         std::to_string(kChannelTolerance) + " (allowed " +
+         std::to_string(static_cast<long>(total * kAllowedFraction)) + ", worst channel distance " +
+         std::to_string(worst) + ")";
 }
 
 Difference compare(const stage::FrameImage& frame, const stage::Image& golden) {

@@ -95,7 +95,9 @@ class GoldenTest : public GameTest {
     setenv("LC_ALL", language.locale, 1);
   }
 
-  static std::string goldenPath(const std::string& name) { return std::string(GLOOP_GOLDEN_DIR) + "/" + name + ".png"; }
+  static std::string goldenPath(const std::string& name) {
+    return std::string(GLOOP_GOLDEN_DIR) + "/" + name + ".png";
+  }
 
   /// Compares `frame` with the golden picture `name`; with GLOOP_UPDATE_GOLDENS set, replaces it.
   ::testing::AssertionResult matchesGolden(const stage::FrameImage& frame, const std::string& name) {
@@ -111,8 +113,8 @@ class GoldenTest : public GameTest {
     }
     const stage::Image golden = load(path);
     if (!golden.ok()) {
-      return ::testing::AssertionFailure() << "no golden picture " << path << " (" << golden.error
-                                           << "): scripts/update-goldens draws it";
+      return ::testing::AssertionFailure()
+             << "no golden picture " << path << " (" << golden.error << "): scripts/update-goldens draws it";
     }
     const golden::Difference difference = golden::compare(frame, golden);
     if (difference.matches()) return ::testing::AssertionSuccess();
@@ -120,8 +122,8 @@ class GoldenTest : public GameTest {
     std::filesystem::create_directories(out);
     stage::writePng((out / (name + ".png")).string(), frame);
     if (difference.sameSize) stage::writePng((out / (name + ".diff.png")).string(), difference.map);
-    return ::testing::AssertionFailure() << name << ": " << difference.describe() << "; see " << out.string() << "/"
-                                         << name << ".png and " << name << ".diff.png";
+    return ::testing::AssertionFailure() << name << ": " << difference.describe() << "; see " << out.string()
+                                         << "/" << name << ".png and " << name << ".diff.png";
   }
 
   /// The comparison of `frame` with the golden picture `name`, never updating it.
@@ -210,7 +212,8 @@ const Screen kScreens[] = {
 
 const Language kLanguages[] = {{"en", "en_US.UTF-8"}, {"zh_CN", "zh_CN.UTF-8"}, {"zh_TW", "zh_TW.UTF-8"}};
 
-class ScreenGoldenTest : public GoldenTest, public ::testing::WithParamInterface<std::tuple<Language, Screen>> {};
+class ScreenGoldenTest : public GoldenTest,
+                         public ::testing::WithParamInterface<std::tuple<Language, Screen>> {};
 
 TEST_P(ScreenGoldenTest, MatchesItsGoldenPicture) {
   const auto& [language, screen] = GetParam();
@@ -224,7 +227,8 @@ TEST_P(ScreenGoldenTest, MatchesItsGoldenPicture) {
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenGoldenTest,
                          ::testing::Combine(::testing::ValuesIn(kLanguages), ::testing::ValuesIn(kScreens)),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
                          });
 
 // The tolerance is there for rounding, not for faults: a button moved by a few points, one label
@@ -238,8 +242,8 @@ TEST_F(GoldenTest, AMovedButtonAMissingLabelAndAnotherScreenDoNotMatch) {
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(against(draw(), "en_menu").matches()) << "the menu itself must match";
 
-  const std::vector<stage::Node*> buttons =
-      flow::findAll(menu, [](const stage::Node* n) { return dynamic_cast<const stage::MenuItem*>(n) != nullptr; });
+  const std::vector<stage::Node*> buttons = flow::findAll(
+      menu, [](const stage::Node* n) { return dynamic_cast<const stage::MenuItem*>(n) != nullptr; });
   ASSERT_FALSE(buttons.empty());
   stage::Node* button = buttons.front();
   const stage::Vec2 at = button->getPosition();

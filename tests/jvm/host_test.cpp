@@ -42,9 +42,10 @@ class HostTest : public ::testing::Test {
     GloopHost::install(&DesktopHost::instance());
     DesktopHost::instance().forgetDeviceID();
     DesktopHost::instance().takeCalls();
-    previousSink_ = stage::setLogSink([this](stage::LogLevel, const std::string& tag, const std::string& line) {
-      lines_.push_back(tag + "|" + line);
-    });
+    previousSink_ =
+        stage::setLogSink([this](stage::LogLevel, const std::string& tag, const std::string& line) {
+          lines_.push_back(tag + "|" + line);
+        });
   }
 
   void TearDown() override {
@@ -111,9 +112,9 @@ TEST_F(HostTest, EveryCallIsRecordedWithItsArguments) {
   EXPECT_EQ(DesktopHost::instance().takeCalls().size(), 0u);  // taking clears the record
 
   // The instance calls log their name with the bridge's tag, as on Android.
-  for (const char* name : {"isSignedInGoogle", "showFullAds", "showLeaderboards", "showAchievements",
-                           "updateLeaderboard", "updateAchievement", "updateAchievementIncremental", "finish",
-                           "showBanner"}) {
+  for (const char* name :
+       {"isSignedInGoogle", "showFullAds", "showLeaderboards", "showAchievements", "updateLeaderboard",
+        "updateAchievement", "updateAchievementIncremental", "finish", "showBanner"}) {
     EXPECT_EQ(std::count(lines_.begin(), lines_.end(), std::string("GloopJni|") + name), 1) << name;
   }
 }
@@ -126,11 +127,16 @@ TEST_F(HostTest, TheLocaleComesFromTheEnvironment) {
     const char* expected;
   };
   const Case cases[] = {
-      {nullptr, nullptr, "zh_TW.UTF-8", "zh_TW"},  {nullptr, nullptr, "zh_CN", "zh_CN"},
-      {nullptr, nullptr, "sr_RS@latin", "sr_RS"},  {nullptr, "de_DE.UTF-8", "zh_TW", "de_DE"},
-      {"fr_FR.UTF-8", "de_DE", "zh_TW", "fr_FR"},  {"", "", "zh_HK.Big5", "zh_HK"},
-      {nullptr, nullptr, "C", ""},                 {nullptr, nullptr, "POSIX", ""},
-      {nullptr, nullptr, "C.UTF-8", ""},           {nullptr, nullptr, nullptr, ""},
+      {nullptr, nullptr, "zh_TW.UTF-8", "zh_TW"},
+      {nullptr, nullptr, "zh_CN", "zh_CN"},
+      {nullptr, nullptr, "sr_RS@latin", "sr_RS"},
+      {nullptr, "de_DE.UTF-8", "zh_TW", "de_DE"},
+      {"fr_FR.UTF-8", "de_DE", "zh_TW", "fr_FR"},
+      {"", "", "zh_HK.Big5", "zh_HK"},
+      {nullptr, nullptr, "C", ""},
+      {nullptr, nullptr, "POSIX", ""},
+      {nullptr, nullptr, "C.UTF-8", ""},
+      {nullptr, nullptr, nullptr, ""},
   };
   const auto put = [](const char* name, const char* value) {
     if (value) {
@@ -144,7 +150,8 @@ TEST_F(HostTest, TheLocaleComesFromTheEnvironment) {
     put("LC_MESSAGES", c.lcMessages);
     put("LANG", c.lang);
     EXPECT_EQ(DesktopHost::instance().getLanguage(), c.expected)
-        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
+        << (c.lang ? c.lang : "-");
   }
   setenv("LANG", "en_US.UTF-8", 1);
   unsetenv("LC_ALL");
@@ -188,7 +195,8 @@ class LinkTest : public HostTest {
     HostTest::SetUp();
     out_ = dir_ + "/opened";
     const std::string opener = dir_ + "/xdg-open";
-    std::ofstream(opener) << "#!/bin/sh\nline=$(printf '%s|' \"$#\" \"$@\")\nprintf '%s\\n' \"$line\" >> \"$GLOOP_TEST_OPENED\"\n";
+    std::ofstream(opener) << "#!/bin/sh\nline=$(printf '%s|' \"$#\" \"$@\")\nprintf '%s\\n' \"$line\" >> "
+                             "\"$GLOOP_TEST_OPENED\"\n";
     ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
     savedPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir_ + ":" + savedPath_).c_str(), 1);
@@ -219,7 +227,8 @@ class LinkTest : public HostTest {
 TEST_F(LinkTest, LinksOpenOnlyWhenAskedAndAsOneArgument) {
   openURLJNI("https://example.com/recorded-only");  // the default mode records and opens nothing
   DesktopHost::instance().setLinkMode(DesktopHost::LinkMode::Open);
-  const std::string tricky = "https://example.com/a b?x='1'&y=\"2\";touch " + dir_ + "/pwned;$(touch " + dir_ + "/pwned)";
+  const std::string tricky =
+      "https://example.com/a b?x='1'&y=\"2\";touch " + dir_ + "/pwned;$(touch " + dir_ + "/pwned)";
   openURLJNI(tricky);
   openURLJNI("mailto:support@example.com?subject=Gloop%20help");
   // Refused: not a web or mail link, or one the opener would read as an option.

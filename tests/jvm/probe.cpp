@@ -14,8 +14,8 @@
 #include "gloop/host_natives.h"
 #include "stage/director.h"
 #include "stage/jni_support.h"
-#include "stage/view.h"
 #include "stage/log.h"
+#include "stage/view.h"
 
 using stage::JniSupport;
 
@@ -76,8 +76,8 @@ JNIEXPORT jfloatArray JNICALL Java_gloopjvm_Probe_viewFrame(JNIEnv* env, jclass)
   if (view == nullptr) return env->NewFloatArray(0);
   const stage::Size frame = view->getFrameSize();
   const stage::Rect viewport = view->getViewportRect();
-  const jfloat values[] = {frame.width, frame.height, viewport.origin.x, viewport.origin.y, viewport.size.width,
-                           viewport.size.height};
+  const jfloat values[] = {frame.width,       frame.height,        viewport.origin.x,
+                           viewport.origin.y, viewport.size.width, viewport.size.height};
   jfloatArray array = env->NewFloatArray(6);
   if (array != nullptr) env->SetFloatArrayRegion(array, 0, 6, values);
   return array;
@@ -107,7 +107,9 @@ JNIEXPORT void JNICALL Java_gloopjvm_Probe_showFullAds(JNIEnv* env, jclass, jstr
   showFullAds(text(env, placement));
 }
 
-JNIEXPORT void JNICALL Java_gloopjvm_Probe_showLeaderboards(JNIEnv*, jclass, jint board) { showLeaderboards(board); }
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_showLeaderboards(JNIEnv*, jclass, jint board) {
+  showLeaderboards(board);
+}
 
 JNIEXPORT void JNICALL Java_gloopjvm_Probe_showAchievements(JNIEnv*, jclass) { showAchievements(); }
 
@@ -128,7 +130,9 @@ JNIEXPORT void JNICALL Java_gloopjvm_Probe_finish(JNIEnv*, jclass) { finish(); }
 
 JNIEXPORT void JNICALL Java_gloopjvm_Probe_showBanner(JNIEnv*, jclass) { showBanner(); }
 
-JNIEXPORT void JNICALL Java_gloopjvm_Probe_openURL(JNIEnv* env, jclass, jstring url) { openURLJNI(text(env, url)); }
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_openURL(JNIEnv* env, jclass, jstring url) {
+  openURLJNI(text(env, url));
+}
 
 JNIEXPORT jstring JNICALL Java_gloopjvm_Probe_getDeviceID(JNIEnv* env, jclass) {
   return JniSupport::utf8ToJstring(env, getDeviceID());
@@ -138,11 +142,13 @@ JNIEXPORT jstring JNICALL Java_gloopjvm_Probe_getLanguage(JNIEnv* env, jclass) {
   return JniSupport::utf8ToJstring(env, getLanguage());
 }
 
-JNIEXPORT void JNICALL Java_gloopjvm_Probe_updateLoginGoogleRaw(JNIEnv* env, jclass, jobject activity, jint raw) {
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_updateLoginGoogleRaw(JNIEnv* env, jclass, jobject activity,
+                                                                jint raw) {
   GLOOP_HOST_NATIVE(updateLoginGoogle)(env, activity, static_cast<jboolean>(raw));
 }
 
-JNIEXPORT void JNICALL Java_gloopjvm_Probe_showFullAdsFromNativeThread(JNIEnv* env, jclass, jstring placement) {
+JNIEXPORT void JNICALL Java_gloopjvm_Probe_showFullAdsFromNativeThread(JNIEnv* env, jclass,
+                                                                       jstring placement) {
   const std::string p = text(env, placement);
   std::thread([p] { showFullAds(p); }).join();
 }

@@ -29,18 +29,26 @@ TEST(LanguageDecision, LocaleThenEngineThenEnglish) {
     Lang expected;
   };
   const Case cases[] = {
-      {"zh_TW", false, Lang::TraditionalChinese},   {"zh_HK", false, Lang::TraditionalChinese},
-      {"zh_Txyz", true, Lang::TraditionalChinese},  {"zh_Hans", false, Lang::TraditionalChinese},
+      {"zh_TW", false, Lang::TraditionalChinese},
+      {"zh_HK", false, Lang::TraditionalChinese},
+      {"zh_Txyz", true, Lang::TraditionalChinese},
+      {"zh_Hans", false, Lang::TraditionalChinese},
       {"zh_TW.UTF-8", true, Lang::TraditionalChinese},
-      {"zh_CN", true, Lang::SimplifiedChinese},     {"zh_CN", false, Lang::English},
-      {"zh_SG", true, Lang::SimplifiedChinese},     {"en_US", false, Lang::English},
-      {"en_US", true, Lang::SimplifiedChinese},     {"", false, Lang::English},
-      {"", true, Lang::SimplifiedChinese},          {"zh_", false, Lang::English},
-      {"zh", true, Lang::SimplifiedChinese},        {"ZH_TW", false, Lang::English},
+      {"zh_CN", true, Lang::SimplifiedChinese},
+      {"zh_CN", false, Lang::English},
+      {"zh_SG", true, Lang::SimplifiedChinese},
+      {"en_US", false, Lang::English},
+      {"en_US", true, Lang::SimplifiedChinese},
+      {"", false, Lang::English},
+      {"", true, Lang::SimplifiedChinese},
+      {"zh_", false, Lang::English},
+      {"zh", true, Lang::SimplifiedChinese},
+      {"ZH_TW", false, Lang::English},
       {"zh-TW", false, Lang::English},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("locale \"") + c.locale + "\", engine Chinese " + (c.engineSaysChinese ? "yes" : "no"));
+    SCOPED_TRACE(std::string("locale \"") + c.locale + "\", engine Chinese " +
+                 (c.engineSaysChinese ? "yes" : "no"));
     int hostAsked = 0;
     bool engineAsked = false;
     const Lang lang = GloopLanguage::decideLanguage(
@@ -103,10 +111,11 @@ class LanguageTableTest : public ::testing::Test {
     files->setResourceRoot(dir_);
     files->setSearchPaths({"config"});
     temp_.makeDir("config");
-    previousSink_ = stage::setLogSink([this](stage::LogLevel level, const std::string&, const std::string& line) {
-      lines_.push_back(line);
-      if (level == stage::LogLevel::Error) errors_.push_back(line);
-    });
+    previousSink_ =
+        stage::setLogSink([this](stage::LogLevel level, const std::string&, const std::string& line) {
+          lines_.push_back(line);
+          if (level == stage::LogLevel::Error) errors_.push_back(line);
+        });
     unsetenv("LC_ALL");
     unsetenv("LC_MESSAGES");
     GloopHost::install(&DesktopHost::instance());
@@ -170,7 +179,8 @@ TEST_F(LanguageTableTest, TheLocaleChoosesItsTable) {
 }
 
 TEST_F(LanguageTableTest, MissingKeysAndNonTextsGiveEmptyTexts) {
-  writeTable("lang_en.json", R"({"game.over": "Game over", "count": 3, "nested": {"a": "b"}, "pct": "100%s%n"})");
+  writeTable("lang_en.json",
+             R"({"game.over": "Game over", "count": 3, "nested": {"a": "b"}, "pct": "100%s%n"})");
   const GloopLanguage language = loadWithLocale("en_US");
   EXPECT_EQ(language.getText("game.over"), "Game over");
   EXPECT_EQ(language.getText("game.timeout"), "");
@@ -242,8 +252,8 @@ TEST_F(LanguageTableTest, ImageVariantsAreUsedOnlyWhenTheyExist) {
   const Case cases[] = {
       {"zh_CN.UTF-8", "menu/menu_title.png", "menu/menu_title_zh.png"},
       {"zh_CN.UTF-8", "a.b.png", "a_zh.b.png"},
-      {"zh_CN.UTF-8", "menu/other.png", "menu/other.png"},  // no variant on disk
-      {"zh_CN.UTF-8", "menu_title", "menu_title"},          // no dot: unchanged
+      {"zh_CN.UTF-8", "menu/other.png", "menu/other.png"},            // no variant on disk
+      {"zh_CN.UTF-8", "menu_title", "menu_title"},                    // no dot: unchanged
       {"zh_TW.UTF-8", "menu/menu_title.png", "menu/menu_title.png"},  // only the _zh variant exists
       {"en_US.UTF-8", "menu/menu_title.png", "menu/menu_title.png"},
   };

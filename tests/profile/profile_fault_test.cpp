@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "stage/file_system.h"
 #include "profile_fixture.h"
+#include "stage/file_system.h"
 
 namespace {
 
@@ -122,7 +122,8 @@ TEST_F(ProfileFaultTest, AWriteKilledAtAnyStepLeavesTheOldOrTheNewProfile) {
   for (FaultyFileSystem::Mode mode : {FaultyFileSystem::Mode::DieBefore, FaultyFileSystem::Mode::DieAfter}) {
     const bool before = mode == FaultyFileSystem::Mode::DieBefore;
     for (size_t k = 0; k < steps.size(); ++k) {
-      SCOPED_TRACE((before ? "killed before " : "killed after ") + steps[k] + " (step " + std::to_string(k) + ")");
+      SCOPED_TRACE((before ? "killed before " : "killed after ") + steps[k] + " (step " + std::to_string(k) +
+                   ")");
       writeOldProfile();
       const pid_t child = fork();
       ASSERT_GE(child, 0);

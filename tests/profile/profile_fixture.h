@@ -91,10 +91,11 @@ class ProfileTest : public ::testing::Test {
   void SetUp() override {
     stage::resetEngine();
     stage::FileUtils::getInstance()->setWritablePath(dir_);
-    previousSink_ = stage::setLogSink([this](stage::LogLevel level, const std::string&, const std::string& line) {
-      lines_.push_back(line);
-      if (level == stage::LogLevel::Error) errors_.push_back(line);
-    });
+    previousSink_ =
+        stage::setLogSink([this](stage::LogLevel level, const std::string&, const std::string& line) {
+          lines_.push_back(line);
+          if (level == stage::LogLevel::Error) errors_.push_back(line);
+        });
   }
 
   void TearDown() override {

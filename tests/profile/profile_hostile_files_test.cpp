@@ -51,7 +51,8 @@ TEST_F(ProfileFilesTest, ALinkPlantedAtATemporaryNameIsNeverWrittenThrough) {
   // a guesser might try, all pointing at a file that is not the profile.
   const std::vector<std::string> planted = {"user.json.tmp." + std::to_string(::getpid()), "user.json.tmp",
                                             "user.json.tmp.0", "user.json.new"};
-  for (const std::string& name : planted) ASSERT_EQ(::symlink(victim_.c_str(), (dir_ + "/" + name).c_str()), 0);
+  for (const std::string& name : planted)
+    ASSERT_EQ(::symlink(victim_.c_str(), (dir_ + "/" + name).c_str()), 0);
 
   GloopUser user = load();  // a first start writes
   user.coin = 77;
@@ -68,7 +69,8 @@ TEST_F(ProfileFilesTest, ALinkPlantedAtATemporaryNameIsNeverWrittenThrough) {
 TEST_F(ProfileFilesTest, LeftoversOfKilledWritesGoAtTheNextStartAndNothingElseDoes) {
   writeRaw(path(), R"({"coin": 5})");
   // Temporaries of this build's pattern and of earlier builds' (named by pid), as a kill leaves them.
-  for (const char* leftover : {"user.json.tmp.Ab3xZ9", "user.json.tmp.12345"}) writeRaw(dir_ + "/" + leftover, "{\"co");
+  for (const char* leftover : {"user.json.tmp.Ab3xZ9", "user.json.tmp.12345"})
+    writeRaw(dir_ + "/" + leftover, "{\"co");
   // Things that merely look alike stay.
   writeRaw(dir_ + "/user.json.tmp", "keep");
   writeRaw(dir_ + "/user.json.bak", "keep");
@@ -79,8 +81,9 @@ TEST_F(ProfileFilesTest, LeftoversOfKilledWritesGoAtTheNextStartAndNothingElseDo
 
   GloopUser user = load();
   EXPECT_EQ(user.coin, 5);
-  const std::vector<std::string> expected = {"other.json.tmp.Ab3xZ9", "user.json", "user.json.bak",
-                                             "user.json.tmp", "user.json.tmp.Folder", "user.json.tmp.Link01",
+  const std::vector<std::string> expected = {"other.json.tmp.Ab3xZ9",  "user.json",
+                                             "user.json.bak",          "user.json.tmp",
+                                             "user.json.tmp.Folder",   "user.json.tmp.Link01",
                                              "user.json.tmp.with-dash"};
   EXPECT_EQ(entries(), expected);
   EXPECT_EQ(readFile(victim_), "not the profile\n");
@@ -168,14 +171,14 @@ TEST_F(ProfileFilesTest, AnythingButARegularFileOfSaneSizeIsAFirstStartThatRepla
     SCOPED_TRACE(c.label);
     ::unlink(path().c_str());
     c.plant(path());
-    const int status = loadInAChild([&] {
-      return logged("NEW USER") && logged("Cannot read " + path() + ": " + c.cause);
-    });
+    const int status =
+        loadInAChild([&] { return logged("NEW USER") && logged("Cannot read " + path() + ": " + c.cause); });
     const bool loaded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     EXPECT_TRUE(loaded)
-        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                                : "exit code " + std::to_string(WEXITSTATUS(status)) +
-                                      " (2: memory grew, 3: no first start with its cause, 4: not the defaults)");
+        << (WIFSIGNALED(status)
+                ? "killed by signal " + std::to_string(WTERMSIG(status))
+                : "exit code " + std::to_string(WEXITSTATUS(status)) +
+                      " (2: memory grew, 3: no first start with its cause, 4: not the defaults)");
     if (!loaded) continue;  // reading it here could block this process too
     // The first start's write has put a real profile in its place (the link's target untouched).
     EXPECT_TRUE(isRegularProfile());

@@ -38,7 +38,8 @@ TEST_F(ProfileTest, FirstStartWritesEveryKeyWithTheDefaults) {
     return std::mktime(&parts);
   };
   const double apart = std::difftime(seconds(root["lastUpdate"]), seconds(root["sinceDate"]));
-  EXPECT_TRUE(apart >= 0 && apart <= 1) << root["sinceDate"].asString() << " / " << root["lastUpdate"].asString();
+  EXPECT_TRUE(apart >= 0 && apart <= 1)
+      << root["sinceDate"].asString() << " / " << root["lastUpdate"].asString();
   EXPECT_EQ(user.sinceDate, root["sinceDate"].asString());
   for (const char* flag : {"watchedStory", "likeUser", "isRefuseGoogle", "isLoginGoogle"}) {
     EXPECT_TRUE(root[flag].isBool() && !root[flag].asBool()) << flag;
@@ -107,10 +108,10 @@ TEST_F(ProfileTest, EveryFieldSurvivesARestart) {
   user.setLevel(9, 1234);
   user.updateAchievement(13, 100);
   int value = 1;
-  for (int* c : {&user.mode1_item1, &user.mode1_item2, &user.mode1_item3, &user.mode1_item4, &user.mode1_item5,
-                 &user.mode2_item1, &user.mode2_item2, &user.mode2_item3, &user.mode2_item4, &user.mode2_item5,
-                 &user.mode1_rank, &user.mode2_rank, &user.mode3_rank, &user.mode1_best, &user.mode2_best,
-                 &user.mode3_best, &user.coin, &user.pop}) {
+  for (int* c : {&user.mode1_item1, &user.mode1_item2, &user.mode1_item3, &user.mode1_item4,
+                 &user.mode1_item5, &user.mode2_item1, &user.mode2_item2, &user.mode2_item3,
+                 &user.mode2_item4, &user.mode2_item5, &user.mode1_rank, &user.mode2_rank, &user.mode3_rank,
+                 &user.mode1_best, &user.mode2_best, &user.mode3_best, &user.coin, &user.pop}) {
     *c = value++;
   }
   user.coin = 99999999;
@@ -171,14 +172,29 @@ TEST_F(ProfileTest, KeysOfTheWrongTypeKeepTheirDefaults) {
     const char* value;
   };
   const Case cases[] = {
-      {"watchedStory", "\"yes\""},   {"likeUser", "1"},          {"isRefuseGoogle", "[]"},
-      {"isLoginGoogle", "{}"},       {"volume", "\"loud\""},      {"volume", "true"},
-      {"volume", "1e300"},           {"sfx", "[0.5]"},            {"sinceDate", "42"},
-      {"achievement", "{\"a\":1}"},  {"achievement", "false"},    {"submitScore", "{\"level\":1}"},
-      {"submitScore", "\"none\""},   {"scoreRecord", "7"},        {"mode1_item1", "\"3\""},
-      {"mode1_item5", "2.5"},        {"mode2_item3", "[3]"},      {"mode1_rank", "4294967296"},
-      {"mode2_best", "-4294967296"}, {"mode3_best", "true"},      {"mode1_best", "{}"},
-      {"pop", "\"many\""},           {"coin", "9223372036854775807"},
+      {"watchedStory", "\"yes\""},
+      {"likeUser", "1"},
+      {"isRefuseGoogle", "[]"},
+      {"isLoginGoogle", "{}"},
+      {"volume", "\"loud\""},
+      {"volume", "true"},
+      {"volume", "1e300"},
+      {"sfx", "[0.5]"},
+      {"sinceDate", "42"},
+      {"achievement", "{\"a\":1}"},
+      {"achievement", "false"},
+      {"submitScore", "{\"level\":1}"},
+      {"submitScore", "\"none\""},
+      {"scoreRecord", "7"},
+      {"mode1_item1", "\"3\""},
+      {"mode1_item5", "2.5"},
+      {"mode2_item3", "[3]"},
+      {"mode1_rank", "4294967296"},
+      {"mode2_best", "-4294967296"},
+      {"mode3_best", "true"},
+      {"mode1_best", "{}"},
+      {"pop", "\"many\""},
+      {"coin", "9223372036854775807"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.value);
@@ -195,7 +211,8 @@ TEST_F(ProfileTest, RecordsWithBadEntriesKeepTheGoodOnes) {
   const std::string longName(300, 'x');
   GloopUser user = loadFrom(R"({
     "submitScore": [1, {"level": "two", "score": 5}, null, {"level": 3, "score": 6, "sinceDate": "d"}],
-    "scoreRecord": [{"level": ")" + longName + R"(", "score": 8},
+    "scoreRecord": [{"level": ")" +
+                            longName + R"(", "score": 8},
                     {"level": 17, "score": "x", "sinceDate": "d"}, "level_1",
                     {"level": "level_2", "score": 9}]
   })");
@@ -229,7 +246,8 @@ TEST_F(ProfileTest, BrokenFilesLoadWhatParsedAndDefaultTheRest) {
     bool parses;
     int coin;  // what the load must find
   };
-  const std::string deep = "{\"coin\": 4, \"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string deep =
+      "{\"coin\": 4, \"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
   const Case cases[] = {
       {"truncated", R"({"coin": 31, "mode1_best": 70, "achievement": "1N)", false, 31},
       {"empty", "", false, 0},

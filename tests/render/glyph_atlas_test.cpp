@@ -1,7 +1,7 @@
 // Text through the shared glyph atlas: where the ink lands, and that texts batch.
+#include "stage/glyph_atlas.h"
 #include "render_fixture.h"
 #include "stage/font.h"
-#include "stage/glyph_atlas.h"
 #include "stage/null_renderer.h"
 
 namespace rendertest {
@@ -59,7 +59,8 @@ TEST_F(GlyphAtlasTest, TextInksItsMeasuredBoxInLatinAndChinese) {
     renderer.beginFrame(*view);
     const stage::AffineTransform at = stage::AffineTransform::identity().translated(100, 120);
     stage::GlyphAtlas* atlas = stage::GlyphAtlas::getInstance();
-    const int quads = atlas->drawText(renderer, atlas->pack(*font, layout, c.pixelsPerPoint), at, {255, 255, 255, 255});
+    const int quads =
+        atlas->drawText(renderer, atlas->pack(*font, layout, c.pixelsPerPoint), at, {255, 255, 255, 255});
     renderer.endFrame();
     EXPECT_GT(quads, 3);
     EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1);
@@ -74,7 +75,9 @@ TEST_F(GlyphAtlasTest, TextsOfAScreenShareOneDrawCallAndGlyphsArePackedOnce) {
   stage::GlyphAtlas* atlas = stage::GlyphAtlas::getInstance();
   auto small = stage::Font::load(kFont, 16);
   ASSERT_NE(small, nullptr);
-  const auto pack = [&](const stage::Font& font, const char* text) { return atlas->pack(font, font.layout(text), 1); };
+  const auto pack = [&](const stage::Font& font, const char* text) {
+    return atlas->pack(font, font.layout(text), 1);
+  };
   const stage::GlyphAtlas::PackedText texts[] = {pack(*font_, "Time 90"), pack(*small, "Best 120"),
                                                  pack(*font_, "Time 89")};
   const stage::Color4B colors[] = {{255, 255, 0, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}};
@@ -84,7 +87,8 @@ TEST_F(GlyphAtlasTest, TextsOfAScreenShareOneDrawCallAndGlyphsArePackedOnce) {
   for (int frame = 0; frame < 2; ++frame) {
     renderer.beginFrame(*view);
     for (int i = 0; i < 3; ++i) {
-      atlas->drawText(renderer, texts[i], stage::AffineTransform::identity().translated(10, ys[i]), colors[i]);
+      atlas->drawText(renderer, texts[i], stage::AffineTransform::identity().translated(10, ys[i]),
+                      colors[i]);
     }
     renderer.endFrame();
     EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1);
@@ -134,7 +138,8 @@ TEST_F(GlyphAtlasTest, NewGlyphsLandOnTheUploadedPageInPlace) {
   EXPECT_EQ(renderer.uploadedTextureCount(), 1u);
   EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1);
   const stage::FrameImage image = renderer.captureFrame();
-  EXPECT_GT(ink(image, 20, 60, layout.size.width, layout.size.height).first, 50);  // the new glyphs reached the device
+  EXPECT_GT(ink(image, 20, 60, layout.size.width, layout.size.height).first,
+            50);  // the new glyphs reached the device
   EXPECT_GT(ink(image, 20, 200, font_->measure("AB").width, font_->measure("AB").height).first, 50);
 }
 

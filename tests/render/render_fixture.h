@@ -33,9 +33,9 @@ inline ::testing::AssertionResult pixelNear(const stage::FrameImage& image, int 
       std::abs(p.b - want.b) <= tolerance) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is (" << int(p.r) << "," << int(p.g)
-                                       << "," << int(p.b) << "), want (" << want.r << "," << want.g << ","
-                                       << want.b << ")";
+  return ::testing::AssertionFailure()
+         << "pixel (" << x << "," << y << ") is (" << int(p.r) << "," << int(p.g) << "," << int(p.b)
+         << "), want (" << want.r << "," << want.g << "," << want.b << ")";
 }
 
 /// A texture of `w` x `h` pixels whose colour at (x, y from the top) is `paint(x, y)` (RGBA).

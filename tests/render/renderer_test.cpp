@@ -1,8 +1,8 @@
 // The GLES2 renderer on its own: quads in, pixels and statistics out.
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 #include "render_fixture.h"
 #include "stage/autorelease_pool.h"
@@ -27,11 +27,11 @@ struct LetterboxCase {
 
 TEST_F(Gles2RendererTest, ShowAllCentresTheDesignAreaAndClearsTheBorders) {
   const LetterboxCase cases[] = {
-      {512, 320, 0, 0, 512, 320},    // same ratio: no border
-      {600, 320, 44, 0, 512, 320},   // wider: borders left and right
-      {512, 400, 0, 40, 512, 320},   // taller: borders top and bottom
-      {960, 640, 0, 20, 960, 600},   // the desktop default: scaled by 1.875
-      {1024, 768, 0, 64, 1024, 640}, // a tablet
+      {512, 320, 0, 0, 512, 320},     // same ratio: no border
+      {600, 320, 44, 0, 512, 320},    // wider: borders left and right
+      {512, 400, 0, 40, 512, 320},    // taller: borders top and bottom
+      {960, 640, 0, 20, 960, 600},    // the desktop default: scaled by 1.875
+      {1024, 768, 0, 64, 1024, 640},  // a tablet
   };
   auto white = solidTexture({255, 255, 255, 255});
   for (const LetterboxCase& c : cases) {
@@ -97,10 +97,22 @@ TEST_F(Gles2RendererTest, TexelTintOpacityAndBlendCombineAsStraightAlpha) {
       {"tint multiplies", {255, 255, 255, 255}, {0, 255, 0, 255}, BlendMode::Alpha, {0, 255, 0}},
       {"half opacity", {255, 255, 255, 255}, {255, 255, 255, 128}, BlendMode::Alpha, {128, 128, 255}},
       {"half-transparent texel", {255, 0, 0, 128}, {255, 255, 255, 255}, BlendMode::Alpha, {128, 0, 127}},
-      {"transparent texel leaves the background", {255, 0, 0, 0}, {255, 255, 255, 255}, BlendMode::Alpha, {0, 0, 255}},
-      {"tint and texel alpha together", {255, 255, 255, 128}, {255, 0, 0, 128}, BlendMode::Alpha, {64, 0, 191}},
+      {"transparent texel leaves the background",
+       {255, 0, 0, 0},
+       {255, 255, 255, 255},
+       BlendMode::Alpha,
+       {0, 0, 255}},
+      {"tint and texel alpha together",
+       {255, 255, 255, 128},
+       {255, 0, 0, 128},
+       BlendMode::Alpha,
+       {64, 0, 191}},
       {"additive adds light", {255, 0, 0, 255}, {255, 255, 255, 255}, BlendMode::Additive, {255, 0, 255}},
-      {"additive scales by alpha", {255, 0, 0, 255}, {255, 255, 255, 128}, BlendMode::Additive, {128, 0, 255}},
+      {"additive scales by alpha",
+       {255, 0, 0, 255},
+       {255, 255, 255, 128},
+       BlendMode::Additive,
+       {128, 0, 255}},
   };
   auto view = viewFor(512, 320);
   auto blue = solidTexture({0, 0, 255, 255});
@@ -140,11 +152,13 @@ TEST_F(Gles2RendererTest, ConsecutiveQuadsOfOneTextureAndBlendShareADrawCall) {
   stage::NullRenderer counter;
   for (const BatchCase& c : cases) {
     SCOPED_TRACE(c.name);
-    for (stage::Renderer* r : {static_cast<stage::Renderer*>(&renderer), static_cast<stage::Renderer*>(&counter)}) {
+    for (stage::Renderer* r :
+         {static_cast<stage::Renderer*>(&renderer), static_cast<stage::Renderer*>(&counter)}) {
       r->beginFrame(*view);
       int n = 0;
       for (const char* p = c.pattern; *p; ++p, ++n) {
-        r->drawQuad(*p == 'B' ? *b : *a, rectQuad(float(n * 10), 0, 10, 10), *p == 'a' ? BlendMode::Additive : BlendMode::Alpha);
+        r->drawQuad(*p == 'B' ? *b : *a, rectQuad(float(n * 10), 0, 10, 10),
+                    *p == 'a' ? BlendMode::Additive : BlendMode::Alpha);
       }
       r->endFrame();
       EXPECT_EQ(r->lastFrameStats().drawCalls, c.drawCalls);
@@ -273,7 +287,8 @@ TEST_F(Gles2RendererTest, AFileBackedTextureIsDecodedOnFirstDrawAndAgainAfterALo
   stage::setLogSink(previous);
   // The file reader says why; the renderer says which texture and what it does instead.
   const auto uploadLines = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-    return line.find("cannot upload texture") != std::string::npos && line.find("green.png") != std::string::npos;
+    return line.find("cannot upload texture") != std::string::npos &&
+           line.find("green.png") != std::string::npos;
   });
   EXPECT_EQ(uploadLines, 1);
   stage::TextureCache::getInstance()->removeAllTextures();

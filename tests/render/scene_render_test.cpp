@@ -43,7 +43,7 @@ TEST_F(SceneRenderTest, SpriteShowsItsColourAtItsPositionWithScaleAndRotation) {
   stage::Scene* scene = stage::Scene::create();
   stage::Sprite* sprite = stage::Sprite::createWithTexture(tex.get());
   sprite->setPosition(100, 100);
-  sprite->setScaleX(4);  // 64 x 16 points
+  sprite->setScaleX(4);     // 64 x 16 points
   sprite->setRotation(90);  // clockwise: now 16 wide, 64 tall
   scene->addChild(sprite);
   const stage::FrameImage image = drawOneFrame(scene);
@@ -91,7 +91,12 @@ TEST_F(SceneRenderTest, RotatedAtlasFrameIsShownTheRightWayUp) {
 TEST_F(SceneRenderTest, HighDefinitionArtCoversTheSamePointsAtTwiceThePixels) {
   // The same 32-point sprite: 32 pixels at scale 1, 64 pixels from the imagehd folder.
   auto sd = solidTexture({0, 255, 0, 255}, 32);
-  auto hd = makeTexture(64, 64, [](int, int) { return Color4B{0, 255, 0, 255}; }, 2.0f, "imagehd/ball.png");
+  auto hd = makeTexture(
+      64, 64,
+      [](int, int) {
+        return Color4B{0, 255, 0, 255};
+      },
+      2.0f, "imagehd/ball.png");
   stage::Scene* scene = stage::Scene::create();
   stage::Sprite* a = stage::Sprite::createWithTexture(sd.get());
   stage::Sprite* b = stage::Sprite::createWithTexture(hd.get());
@@ -111,9 +116,13 @@ TEST_F(SceneRenderTest, HighDefinitionArtCoversTheSamePointsAtTwiceThePixels) {
 }
 
 TEST_F(SceneRenderTest, BatchNodeIsOneDrawCall) {
-  auto atlas = makeTexture(32, 16, [](int x, int) { return x < 16 ? Color4B{255, 0, 0, 255} : Color4B{0, 0, 255, 255}; });
-  stage::SpriteFrame* red = stage::SpriteFrame::create(atlas.get(), stage::Rect(0, 0, 16, 16), false, {}, stage::Size(16, 16));
-  stage::SpriteFrame* blue = stage::SpriteFrame::create(atlas.get(), stage::Rect(16, 0, 16, 16), false, {}, stage::Size(16, 16));
+  auto atlas = makeTexture(32, 16, [](int x, int) {
+    return x < 16 ? Color4B{255, 0, 0, 255} : Color4B{0, 0, 255, 255};
+  });
+  stage::SpriteFrame* red =
+      stage::SpriteFrame::create(atlas.get(), stage::Rect(0, 0, 16, 16), false, {}, stage::Size(16, 16));
+  stage::SpriteFrame* blue =
+      stage::SpriteFrame::create(atlas.get(), stage::Rect(16, 0, 16, 16), false, {}, stage::Size(16, 16));
   stage::Scene* scene = stage::Scene::create();
   stage::SpriteBatchNode* batch = stage::SpriteBatchNode::createWithTexture(atlas.get(), 50);
   scene->addChild(batch);

@@ -136,7 +136,8 @@ TEST_F(CommonTest, PopupWiggleTurnsThreeDegreesEachWayAndEndsUpright) {
 TEST_F(CommonTest, PopupCallsTheTargetWithTheBoard) {
   PopupTarget* target = PopupTarget::create();
   layer_->addChild(target);
-  stage::Sprite* board = GloopCommon::showPopup("Not enough coins", 14, layer_, target, &PopupTarget::removePopup);
+  stage::Sprite* board =
+      GloopCommon::showPopup("Not enough coins", 14, layer_, target, &PopupTarget::removePopup);
   step(1.5f);
   ASSERT_EQ(target->boards.size(), 1u);
   EXPECT_EQ(target->boards[0], board);
@@ -162,7 +163,8 @@ TEST_F(CommonTest, PopupOfARemovedParentNeverCallsBack) {
   stage::RefPtr<stage::Layer> parent(stage::Layer::create());
   layer_->addChild(parent.get());
   int calls = 0;
-  stage::Sprite* board = GloopCommon::showPopup("Ready", 28, parent.get(), nullptr, [&calls](Node*) { ++calls; });
+  stage::Sprite* board =
+      GloopCommon::showPopup("Ready", 28, parent.get(), nullptr, [&calls](Node*) { ++calls; });
   step(1.0f);
   stage::RefPtr<stage::Sprite> held(board);
   parent->removeFromParentAndCleanup(true);

@@ -138,8 +138,8 @@ TEST_F(MenuTest, SevenBallsStandOverTheirShadowsAndJumpTogetherAtOnce) {
     float scale;
   };
   const Spot expected[] = {
-      {{256, 50}, {256, 8}, 1.0f},       {{96, 140}, {96, 113}, 0.85f},  {{146, 120}, {146, 88}, 0.9f},
-      {{116, 60}, {116, 23}, 0.95f},     {{416, 145}, {416, 119}, 0.85f}, {{376, 110}, {376, 78}, 0.9f},
+      {{256, 50}, {256, 8}, 1.0f},   {{96, 140}, {96, 113}, 0.85f},   {{146, 120}, {146, 88}, 0.9f},
+      {{116, 60}, {116, 23}, 0.95f}, {{416, 145}, {416, 119}, 0.85f}, {{376, 110}, {376, 78}, 0.9f},
       {{401, 60}, {401, 25}, 0.95f},
   };
   for (size_t i = 0; i < 7; ++i) {
@@ -200,7 +200,8 @@ TEST_P(MenuBallPauseTest, NextJumpStartsAfterTheDrawnRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, MenuBallPauseTest,
-                         ::testing::Values(PauseCase{0, 0}, PauseCase{7, 1}, PauseCase{3, 3}, PauseCase{4, 4}),
+                         ::testing::Values(PauseCase{0, 0}, PauseCase{7, 1}, PauseCase{3, 3},
+                                           PauseCase{4, 4}),
                          [](const ::testing::TestParamInfo<PauseCase>& info) {
                            return "draw" + std::to_string(info.param.draw);
                          });
@@ -238,7 +239,8 @@ TEST_F(MenuTest, LinkButtonsOpenTheirAddressesAndChangeNothingElse) {
   };
   const Case cases[] = {
       {{176, 130}, gloop::settings::kLinkMoreGames},
-      {{336, 130}, std::string("https://play.google.com/store/apps/details?id=") + gloop::settings::kPackageId},
+      {{336, 130},
+       std::string("https://play.google.com/store/apps/details?id=") + gloop::settings::kPackageId},
       {{211, 70}, gloop::settings::kLinkFacebook},
       {{301, 70}, gloop::settings::kLinkWeibo},
   };

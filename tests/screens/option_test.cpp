@@ -161,7 +161,9 @@ class PausePanelTest : public OptionTest {
   int confirmNodes() const {
     int count = 0;
     for (const stage::Node* child : panel_->getChildren()) {
-      count += child == panel_->confirmBoard || child == panel_->confirmMenu || child == panel_->confirmLabel ? 1 : 0;
+      count += child == panel_->confirmBoard || child == panel_->confirmMenu || child == panel_->confirmLabel
+                   ? 1
+                   : 0;
     }
     return count;
   }
@@ -323,7 +325,8 @@ namespace {
 int missingResourceLines(const std::vector<std::string>& lines) {
   int count = 0;
   for (const std::string& line : lines) {
-    for (const char* sign : {"no such file", "cannot load", "cannot read", "is not available", "Invalid spriteFrameName"}) {
+    for (const char* sign :
+         {"no such file", "cannot load", "cannot read", "is not available", "Invalid spriteFrameName"}) {
       if (line.find(sign) != std::string::npos) {
         ADD_FAILURE() << line;
         ++count;

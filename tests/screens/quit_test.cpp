@@ -41,7 +41,9 @@ class QuitTest : public GameTest {
     for (const stage::Node* child : layer->getChildren()) {
       if (child->getZOrder() != GloopRankLayer::kQuitZ) continue;
       if (auto* menu = dynamic_cast<const stage::Menu*>(child)) {
-        auto* yes = menu->getChildrenCount() == 2 ? dynamic_cast<const stage::MenuItemImage*>(menu->getChildren()[0]) : nullptr;
+        auto* yes = menu->getChildrenCount() == 2
+                        ? dynamic_cast<const stage::MenuItemImage*>(menu->getChildren()[0])
+                        : nullptr;
         count += yes != nullptr && yes->getNormalImage()->describeImage() == "option/option_yes1.png" ? 1 : 0;
       } else if (auto* label = dynamic_cast<const stage::Label*>(child)) {
         count += label->getFontSize() == 16 ? 1 : 0;
@@ -180,12 +182,13 @@ TEST_P(EveryScreenTest, BackShowsTheSameConfirmation) {
   EXPECT_EQ(exitAds(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, EveryScreenTest,
-                         ::testing::Values(ScreenCase{"menu", [] { return GloopMenu::scene(); }},
-                                           ScreenCase{"item", [] { return GloopItem::sceneWithMode(kGameModeTimed); }},
-                                           ScreenCase{"game", [] { return GloopScene::sceneWithGameMode(kGameModeSurvival); }},
-                                           ScreenCase{"tutorial", [] { return GloopTutorial::scene(); }}),
-                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, EveryScreenTest,
+    ::testing::Values(ScreenCase{"menu", [] { return GloopMenu::scene(); }},
+                      ScreenCase{"item", [] { return GloopItem::sceneWithMode(kGameModeTimed); }},
+                      ScreenCase{"game", [] { return GloopScene::sceneWithGameMode(kGameModeSurvival); }},
+                      ScreenCase{"tutorial", [] { return GloopTutorial::scene(); }}),
+    [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 // The summary is a screen layer over the game: the back key reaches both, each builds its own
 // confirmation (the summary's above the game's) and the advertisement is asked for twice.

@@ -48,7 +48,8 @@ TEST_F(RendererNativesTest, InitStartsTheGameAndRenderStepsFrames) {
 TEST_F(RendererNativesTest, BackKeyAndFingersReachTheScreen) {
   start();
   auto* menu = runningLayerAs<GloopMenu>();
-  EXPECT_EQ(GLOOP_RENDERER_NATIVE(nativeKeyDown)(nullptr, nullptr, 24), JNI_FALSE) << "volume up is the host's";
+  EXPECT_EQ(GLOOP_RENDERER_NATIVE(nativeKeyDown)(nullptr, nullptr, 24), JNI_FALSE)
+      << "volume up is the host's";
   EXPECT_EQ(menu->quitBoard, nullptr);
   EXPECT_EQ(GLOOP_RENDERER_NATIVE(nativeKeyDown)(nullptr, nullptr, 4), JNI_TRUE);
   ASSERT_NE(menu->quitBoard, nullptr);

@@ -53,13 +53,14 @@ TEST_P(StartupTest, LongerSidePicksTheArtwork) {
   EXPECT_NE(runningLayerAs<GloopMenu>(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, StartupTest,
-                         ::testing::Values(ArtworkCase{480, 320, kSmall, 1.0f}, ArtworkCase{320, 480, kSmall, 1.0f},
-                                           ArtworkCase{481, 320, kLarge, 2.0f}, ArtworkCase{320, 481, kLarge, 2.0f},
-                                           ArtworkCase{1024, 640, kLarge, 2.0f}, ArtworkCase{2048, 1536, kLarge, 2.0f}),
-                         [](const ::testing::TestParamInfo<ArtworkCase>& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Frames, StartupTest,
+    ::testing::Values(ArtworkCase{480, 320, kSmall, 1.0f}, ArtworkCase{320, 480, kSmall, 1.0f},
+                      ArtworkCase{481, 320, kLarge, 2.0f}, ArtworkCase{320, 481, kLarge, 2.0f},
+                      ArtworkCase{1024, 640, kLarge, 2.0f}, ArtworkCase{2048, 1536, kLarge, 2.0f}),
+    [](const ::testing::TestParamInfo<ArtworkCase>& info) {
+      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    });
 
 class LaunchTest : public GameTest {};
 

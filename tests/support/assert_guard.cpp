@@ -54,11 +54,14 @@ class AssertGuard : public ::testing::EmptyTestEventListener {
   std::vector<ExpectedAssert*> expected_;
 };
 
-ExpectedAssert::ExpectedAssert(std::string text) : text_(std::move(text)) { AssertGuard::instance().add(this); }
+ExpectedAssert::ExpectedAssert(std::string text) : text_(std::move(text)) {
+  AssertGuard::instance().add(this);
+}
 
 ExpectedAssert::~ExpectedAssert() {
   AssertGuard::instance().remove(this);
-  if (count_.load() == 0) ADD_FAILURE() << "expected an engine assertion containing \"" << text_ << "\"; none came";
+  if (count_.load() == 0)
+    ADD_FAILURE() << "expected an engine assertion containing \"" << text_ << "\"; none came";
 }
 
 void installAssertGuard() {

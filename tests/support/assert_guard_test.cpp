@@ -52,8 +52,8 @@ TEST(AssertGuardTest, AnExpectationLetsOtherAssertionsFail) {
 
 TEST(AssertGuardTest, TheLogLineIsWrittenAsBefore) {
   std::vector<std::string> lines;
-  const stage::LogSink previous =
-      stage::setLogSink([&](stage::LogLevel, const std::string&, const std::string& line) { lines.push_back(line); });
+  const stage::LogSink previous = stage::setLogSink(
+      [&](stage::LogLevel, const std::string&, const std::string& line) { lines.push_back(line); });
   {
     const auto expected = test_support::expectAssert("logged");
     failCheck("logged");

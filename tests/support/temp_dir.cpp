@@ -11,7 +11,8 @@ namespace test_support {
 
 TempDir::TempDir(const std::string& prefix, const std::string& base) {
   std::error_code error;
-  const std::filesystem::path parent = base.empty() ? std::filesystem::temp_directory_path(error) : std::filesystem::path(base);
+  const std::filesystem::path parent =
+      base.empty() ? std::filesystem::temp_directory_path(error) : std::filesystem::path(base);
   std::string pattern = ((error ? std::filesystem::path("/tmp") : parent) / (prefix + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder " + pattern);
   path_ = pattern;

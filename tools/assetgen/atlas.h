@@ -8,25 +8,25 @@ namespace assetgen {
 
 /// A frame to pack: its name and size in pixels.
 struct FrameSize {
-    std::string name;  ///< frame name, e.g. "ball_1.png"
-    int w = 0;         ///< pixels
-    int h = 0;         ///< pixels
+  std::string name;  ///< frame name, e.g. "ball_1.png"
+  int w = 0;         ///< pixels
+  int h = 0;         ///< pixels
 };
 
 /// A frame's place in the texture, in pixels from the top left.
 struct PlacedFrame {
-    std::string name;  ///< frame name
-    int x = 0;         ///< left edge
-    int y = 0;         ///< top edge
-    int w = 0;         ///< width
-    int h = 0;         ///< height
+  std::string name;  ///< frame name
+  int x = 0;         ///< left edge
+  int y = 0;         ///< top edge
+  int w = 0;         ///< width
+  int h = 0;         ///< height
 };
 
 /// The packed texture: its size and every frame's place.
 struct Packing {
-    int width = 0;                    ///< texture width in pixels
-    int height = 0;                   ///< texture height in pixels
-    std::vector<PlacedFrame> frames;  ///< in the order of the input
+  int width = 0;                    ///< texture width in pixels
+  int height = 0;                   ///< texture height in pixels
+  std::vector<PlacedFrame> frames;  ///< in the order of the input
 };
 
 /// Packs frames unrotated with `padding` transparent pixels around each (skyline, bottom-left

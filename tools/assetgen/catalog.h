@@ -12,32 +12,32 @@ enum class Atlas { None, Game, Item, Number };
 
 /// One atlas: its property list and its texture, both relative to an artwork folder.
 struct AtlasInfo {
-    Atlas id = Atlas::None;  ///< which atlas
-    std::string plist;       ///< e.g. "game/images.plist"
-    std::string texture;     ///< e.g. "game/images.png"
+  Atlas id = Atlas::None;  ///< which atlas
+  std::string plist;       ///< e.g. "game/images.plist"
+  std::string texture;     ///< e.g. "game/images.png"
 };
 
 /// One picture: a file under image/ and imagehd/, or a frame of an atlas.
 struct ImageEntry {
-    std::string name;          ///< file path relative to the artwork folder, or frame name
-    int width = 0;             ///< design points (pixels in image/, twice that in imagehd/)
-    int height = 0;            ///< design points
-    Atlas atlas = Atlas::None; ///< None: a file of its own
+  std::string name;           ///< file path relative to the artwork folder, or frame name
+  int width = 0;              ///< design points (pixels in image/, twice that in imagehd/)
+  int height = 0;             ///< design points
+  Atlas atlas = Atlas::None;  ///< None: a file of its own
 };
 
 /// One sound file under sound/.
 struct SoundEntry {
-    std::string name;        ///< path relative to the resource root, e.g. "sound/click.mp3"
-    double minSeconds = 0;   ///< shortest plausible length
-    double maxSeconds = 0;   ///< longest plausible length
-    bool loops = false;      ///< background music that the engine loops
+  std::string name;       ///< path relative to the resource root, e.g. "sound/click.mp3"
+  double minSeconds = 0;  ///< shortest plausible length
+  double maxSeconds = 0;  ///< longest plausible length
+  bool loops = false;     ///< background music that the engine loops
 };
 
 /// One key of the text tables, with the label it must fit on.
 struct TextKey {
-    std::string key;     ///< dotted key, e.g. "menu.time.text"
-    int fontSize = 0;    ///< the label's font size in points
-    int maxWidth = 0;    ///< widest the text may run at that size, in points
+  std::string key;   ///< dotted key, e.g. "menu.time.text"
+  int fontSize = 0;  ///< the label's font size in points
+  int maxWidth = 0;  ///< widest the text may run at that size, in points
 };
 
 /// The three atlases, in the order start-up loads them.

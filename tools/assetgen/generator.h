@@ -9,10 +9,10 @@ namespace assetgen {
 
 /// What a generation run needs.
 struct Options {
-    std::filesystem::path out;  ///< resource root to write (created if missing)
-    std::string font;           ///< font file copied as the game's font and used for lettering
-    std::string licence;        ///< licence text copied beside the font; empty to skip
-    int jobs = 1;               ///< worker threads
+  std::filesystem::path out;  ///< resource root to write (created if missing)
+  std::string font;           ///< font file copied as the game's font and used for lettering
+  std::string licence;        ///< licence text copied beside the font; empty to skip
+  int jobs = 1;               ///< worker threads
 };
 
 /// Names in the catalogue without a drawer, recipe or text, and drawers, recipes or texts that

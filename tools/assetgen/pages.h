@@ -14,19 +14,19 @@ constexpr int kMaxPageSide = 2048;
 
 /// One picture's place on its page, in design points from the page's top left (margin excluded).
 struct PagePlace {
-    std::string name;  ///< the file name the game asks for
-    int x = 0;         ///< left edge
-    int y = 0;         ///< top edge
-    int w = 0;         ///< width (the picture's)
-    int h = 0;         ///< height
+  std::string name;  ///< the file name the game asks for
+  int x = 0;         ///< left edge
+  int y = 0;         ///< top edge
+  int w = 0;         ///< width (the picture's)
+  int h = 0;         ///< height
 };
 
 /// One page: its file and the pictures on it, in design points.
 struct PageLayout {
-    std::string file;               ///< relative to the artwork folder, e.g. "pages/menu.png"
-    int width = 0;                  ///< design points
-    int height = 0;                 ///< design points
-    std::vector<PagePlace> places;  ///< sorted by name
+  std::string file;               ///< relative to the artwork folder, e.g. "pages/menu.png"
+  int width = 0;                  ///< design points
+  int height = 0;                 ///< design points
+  std::vector<PagePlace> places;  ///< sorted by name
 };
 
 /// The page a picture file belongs to ("menu", "game", ...); empty for one that ships as a file

@@ -18,7 +18,7 @@ constexpr double kTau = 2 * M_PI;
 
 /// A colour with straight (not premultiplied) alpha, components 0..1.
 struct Color {
-    double r = 0, g = 0, b = 0, a = 1;  ///< components
+  double r = 0, g = 0, b = 0, a = 1;  ///< components
 };
 
 /// A colour from 0xRRGGBB and an alpha.
@@ -30,25 +30,25 @@ Color withAlpha(Color c, double alpha);
 
 /// The lettering face, owned by one thread (FreeType faces are not shared between threads).
 class Fonts {
-public:
-    /// Opens the font file (face 0 of a collection); throws std::runtime_error on failure.
-    explicit Fonts(const std::string& path);
-    ~Fonts();
-    Fonts(const Fonts&) = delete;
-    Fonts& operator=(const Fonts&) = delete;
-    /// The cairo face over the FreeType face.
-    cairo_font_face_t* face() const { return face_; }
+ public:
+  /// Opens the font file (face 0 of a collection); throws std::runtime_error on failure.
+  explicit Fonts(const std::string& path);
+  ~Fonts();
+  Fonts(const Fonts&) = delete;
+  Fonts& operator=(const Fonts&) = delete;
+  /// The cairo face over the FreeType face.
+  cairo_font_face_t* face() const { return face_; }
 
-private:
-    cairo_font_face_t* face_ = nullptr;  // owns the FreeType face through its user data
+ private:
+  cairo_font_face_t* face_ = nullptr;  // owns the FreeType face through its user data
 };
 
 /// What a picture is drawn with: a cairo context already scaled to design points.
 struct Pen {
-    cairo_t* cr = nullptr;         ///< the context, y downwards, origin top left
-    const Fonts* fonts = nullptr;  ///< lettering face of this thread
-    double w = 0;                  ///< picture width in points
-    double h = 0;                  ///< picture height in points
+  cairo_t* cr = nullptr;         ///< the context, y downwards, origin top left
+  const Fonts* fonts = nullptr;  ///< lettering face of this thread
+  double w = 0;                  ///< picture width in points
+  double h = 0;                  ///< picture height in points
 };
 
 /// Draws one picture.
@@ -83,13 +83,13 @@ void gloss(cairo_t* cr, double x, double y, double w, double h, double r, double
 
 /// How lettering is drawn.
 struct TextStyle {
-    double size = 16;             ///< font size in points
-    Color fill = {1, 1, 1, 1};    ///< face colour (top of the gradient when fill2 is set)
-    Color fill2 = {0, 0, 0, 0};   ///< bottom colour of a vertical gradient; alpha 0 for flat
-    Color outline = {0, 0, 0, 0}; ///< outline colour; alpha 0 for none
-    double outlineWidth = 0;      ///< outline width in points (drawn outside the face)
-    double bold = 0;              ///< extra stroke in the face colour to thicken thin fonts
-    double shadow = 0;            ///< drop shadow offset in points, 0 for none
+  double size = 16;              ///< font size in points
+  Color fill = {1, 1, 1, 1};     ///< face colour (top of the gradient when fill2 is set)
+  Color fill2 = {0, 0, 0, 0};    ///< bottom colour of a vertical gradient; alpha 0 for flat
+  Color outline = {0, 0, 0, 0};  ///< outline colour; alpha 0 for none
+  double outlineWidth = 0;       ///< outline width in points (drawn outside the face)
+  double bold = 0;               ///< extra stroke in the face colour to thicken thin fonts
+  double shadow = 0;             ///< drop shadow offset in points, 0 for none
 };
 
 /// Draws UTF-8 text with its pen origin at (x, baseline); returns its advance.
@@ -100,10 +100,10 @@ double letter(Pen& pen, const std::string& text, double cx, double cy, const Tex
 double advance(Pen& pen, const std::string& text, double size);
 /// Where text's ink lies relative to its pen origin on the baseline (y downwards).
 struct TextBox {
-    double left = 0;     ///< ink's left edge from the origin
-    double top = 0;      ///< ink's top from the baseline (negative: above it)
-    double width = 0;    ///< ink width
-    double height = 0;   ///< ink height
+  double left = 0;    ///< ink's left edge from the origin
+  double top = 0;     ///< ink's top from the baseline (negative: above it)
+  double width = 0;   ///< ink width
+  double height = 0;  ///< ink height
 };
 /// The ink box of text at a size.
 TextBox measure(Pen& pen, const std::string& text, double size);

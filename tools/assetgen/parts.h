@@ -8,20 +8,20 @@ namespace assetgen {
 
 /// The night-court palette.
 namespace ink {
-inline const Color outline = hex(0x1c1036);   ///< dark outline of every shape
-inline const Color night = hex(0x0c1230);     ///< top of the sky
-inline const Color dusk = hex(0x2b1f63);      ///< sky near the horizon
-inline const Color court = hex(0x22357a);     ///< court floor
-inline const Color courtLine = hex(0xb9c8ff); ///< painted court lines
-inline const Color orange = hex(0xff8a1c);    ///< basketball, accents
-inline const Color yellow = hex(0xffd23f);    ///< gold, highlights
-inline const Color pink = hex(0xff4f8b);      ///< accents
-inline const Color teal = hex(0x2ee6c9);      ///< accents
-inline const Color lime = hex(0x8fe04a);      ///< go, plus
-inline const Color sky = hex(0x4fc3ff);       ///< ice
-inline const Color purple = hex(0x9b5cff);    ///< accents
-inline const Color red = hex(0xff3d4a);       ///< stop, multiplier
-inline const Color cream = hex(0xfff4dc);     ///< light text and faces
+inline const Color outline = hex(0x1c1036);    ///< dark outline of every shape
+inline const Color night = hex(0x0c1230);      ///< top of the sky
+inline const Color dusk = hex(0x2b1f63);       ///< sky near the horizon
+inline const Color court = hex(0x22357a);      ///< court floor
+inline const Color courtLine = hex(0xb9c8ff);  ///< painted court lines
+inline const Color orange = hex(0xff8a1c);     ///< basketball, accents
+inline const Color yellow = hex(0xffd23f);     ///< gold, highlights
+inline const Color pink = hex(0xff4f8b);       ///< accents
+inline const Color teal = hex(0x2ee6c9);       ///< accents
+inline const Color lime = hex(0x8fe04a);       ///< go, plus
+inline const Color sky = hex(0x4fc3ff);        ///< ice
+inline const Color purple = hex(0x9b5cff);     ///< accents
+inline const Color red = hex(0xff3d4a);        ///< stop, multiplier
+inline const Color cream = hex(0xfff4dc);      ///< light text and faces
 }  // namespace ink
 
 /// Ball looks: 1..7 the plain looks; 101 multiplier, 102 ice, 103 fasten, 104 golden,
@@ -32,8 +32,23 @@ void drawShadow(cairo_t* cr, double cx, double cy, double rx, double ry, double 
 
 /// Icons drawn on buttons and pages.
 enum class Glyph {
-    Gear, Note, Speaker, Mail, Restart, Home, Question, Play, Back, Check, Cross, Pause,
-    Facebook, Weibo, Clock, Snowflake, Bolt
+  Gear,
+  Note,
+  Speaker,
+  Mail,
+  Restart,
+  Home,
+  Question,
+  Play,
+  Back,
+  Check,
+  Cross,
+  Pause,
+  Facebook,
+  Weibo,
+  Clock,
+  Snowflake,
+  Bolt
 };
 /// Draws a glyph centred on (cx, cy), about size across, with an outline.
 void drawGlyph(Pen& pen, Glyph g, double cx, double cy, double size, Color fill);

@@ -11,8 +11,8 @@ namespace assetgen {
 
 /// A synthesised sound and the bit rate it is encoded at.
 struct SoundRecipe {
-    std::function<Pcm()> make;  ///< renders the sound
-    int kbps = 64;              ///< MP3 bit rate
+  std::function<Pcm()> make;  ///< renders the sound
+  int kbps = 64;              ///< MP3 bit rate
 };
 
 /// Every sound's recipe, by its path under the resource root ("sound/click.mp3").

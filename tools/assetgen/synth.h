@@ -9,12 +9,12 @@ namespace assetgen {
 
 /// Interleaved float samples in -1..1.
 struct Pcm {
-    int rate = 22050;            ///< samples per second per channel
-    int channels = 1;            ///< 1 mono, 2 stereo
-    std::vector<float> samples;  ///< interleaved, frames() x channels
+  int rate = 22050;            ///< samples per second per channel
+  int channels = 1;            ///< 1 mono, 2 stereo
+  std::vector<float> samples;  ///< interleaved, frames() x channels
 
-    /// Number of sample frames.
-    std::size_t frames() const { return samples.size() / static_cast<std::size_t>(channels); }
+  /// Number of sample frames.
+  std::size_t frames() const { return samples.size() / static_cast<std::size_t>(channels); }
 };
 
 /// A mono buffer of `seconds` at `rate`, silent.
@@ -22,44 +22,44 @@ Pcm silence(int rate, int channels, double seconds);
 
 /// Seeded noise source (xorshift32); equal seeds give equal sequences.
 class Noise {
-public:
-    /// A source with a non-zero seed.
-    explicit Noise(std::uint32_t seed) : state_(seed ? seed : 1u) {}
-    /// Next value, uniform in -1..1.
-    double next();
+ public:
+  /// A source with a non-zero seed.
+  explicit Noise(std::uint32_t seed) : state_(seed ? seed : 1u) {}
+  /// Next value, uniform in -1..1.
+  double next();
 
-private:
-    std::uint32_t state_;
+ private:
+  std::uint32_t state_;
 };
 
 /// One-pole low-pass filter.
 class LowPass {
-public:
-    /// Cut-off frequency in Hz at a sample rate.
-    LowPass(double cutoff, int rate);
-    /// Filters one sample.
-    double operator()(double x);
-    /// Moves the cut-off.
-    void setCutoff(double cutoff);
+ public:
+  /// Cut-off frequency in Hz at a sample rate.
+  LowPass(double cutoff, int rate);
+  /// Filters one sample.
+  double operator()(double x);
+  /// Moves the cut-off.
+  void setCutoff(double cutoff);
 
-private:
-    double a_ = 0, y_ = 0;
-    int rate_ = 0;
+ private:
+  double a_ = 0, y_ = 0;
+  int rate_ = 0;
 };
 
 /// Two-pole resonant band-pass (state-variable filter).
 class BandPass {
-public:
-    /// Centre frequency in Hz and quality at a sample rate.
-    BandPass(double centre, double q, int rate);
-    /// Filters one sample.
-    double operator()(double x);
-    /// Moves the centre.
-    void setCentre(double centre);
+ public:
+  /// Centre frequency in Hz and quality at a sample rate.
+  BandPass(double centre, double q, int rate);
+  /// Filters one sample.
+  double operator()(double x);
+  /// Moves the centre.
+  void setCentre(double centre);
 
-private:
-    double f_ = 0, q_ = 1, low_ = 0, band_ = 0;
-    int rate_ = 0;
+ private:
+  double f_ = 0, q_ = 1, low_ = 0, band_ = 0;
+  int rate_ = 0;
 };
 
 /// Frequency of a MIDI note number (69 = A4 = 440 Hz).

@@ -8,9 +8,9 @@ namespace assetgen {
 
 /// One key's text in each language.
 struct Translation {
-    std::string en;      ///< English
-    std::string zh;      ///< simplified Chinese
-    std::string zhHant;  ///< traditional Chinese
+  std::string en;      ///< English
+  std::string zh;      ///< simplified Chinese
+  std::string zhHant;  ///< traditional Chinese
 };
 
 /// Every text, by key.

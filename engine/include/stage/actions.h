@@ -73,7 +73,8 @@ class JumpTo : public JumpBy {
 
  private:
   friend struct Maker;
-  JumpTo(float duration, Vec2 end, float height, int jumps) : JumpBy(duration, {}, height, jumps), end_(end) {}
+  JumpTo(float duration, Vec2 end, float height, int jumps)
+      : JumpBy(duration, {}, height, jumps), end_(end) {}
   Vec2 end_;
 };
 

@@ -56,11 +56,11 @@ class AudioBackend {
 
 /// One call that reached the recording backend; the parts a call does not have stay empty.
 struct AudioCall {
-  std::string op;                  ///< The facade method name ("playEffect", "setEffectsVolume").
-  std::optional<std::string> file; ///< The file name as the game gave it.
-  std::optional<bool> loop;        ///< The music's loop flag.
-  std::optional<double> volume;    ///< A volume, 0..1.
-  std::optional<unsigned> id;      ///< The effect a stop names.
+  std::string op;                   ///< The facade method name ("playEffect", "setEffectsVolume").
+  std::optional<std::string> file;  ///< The file name as the game gave it.
+  std::optional<bool> loop;         ///< The music's loop flag.
+  std::optional<double> volume;     ///< A volume, 0..1.
+  std::optional<unsigned> id;       ///< The effect a stop names.
 };
 
 /// A backend that plays nothing and keeps every call, for tests and the headless runner (whose

@@ -25,9 +25,9 @@ enum class Projection { TwoD };
 /// start of the next `mainLoop` step; the scene stack reflects them at once.
 ///
 /// One `mainLoop(dt)` step, in order: apply the pending scene change; scheduler (per-node
-/// updates, then timers, among them the services' own such as the HTTP client's); actions; draw through the renderer when there is
-/// a view; drain the autorelease pool; count the frame. While animation is stopped (the
-/// application is in the background) a step only drains the pool.
+/// updates, then timers, among them the services' own such as the HTTP client's); actions; draw through the
+/// renderer when there is a view; drain the autorelease pool; count the frame. While animation is stopped
+/// (the application is in the background) a step only drains the pool.
 class Director {
  public:
   /// The one director.

@@ -48,7 +48,8 @@ class FileSystem {
 
   /// Removes the temporary files of `path` that no live replacement holds (left by a process
   /// killed mid-write): regular files named the target's name, ".tmp." and up to 16 letters or
-  /// digits (earlier builds used the process id), nothing else; links are not followed. `replaceFile` calls it first; a program may call it at start-up.
+  /// digits (earlier builds used the process id), nothing else; links are not followed. `replaceFile` calls
+  /// it first; a program may call it at start-up.
   void removeStaleTemporaries(const std::string& path);
 };
 

@@ -3,9 +3,9 @@
 ///
 /// A resource name ("game/images.plist") is looked up in each search path in list order, then
 /// in the resource root itself; the first existing file wins. A picture packed into a page (see
-/// `addImagePages`) exists for these lookups as if it were a file of its own. Search paths that are not absolute
-/// lie inside the resource root. Lookups are cached; the cache is cleared whenever the root or
-/// the search paths change. Game thread only.
+/// `addImagePages`) exists for these lookups as if it were a file of its own. Search paths that are not
+/// absolute lie inside the resource root. Lookups are cached; the cache is cleared whenever the root or the
+/// search paths change. Game thread only.
 #pragma once
 
 #include <cstdint>

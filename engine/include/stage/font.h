@@ -14,13 +14,13 @@ namespace stage {
 
 /// One glyph's coverage bitmap for the renderer's glyph atlas.
 struct GlyphBitmap {
-  char32_t codepoint = 0;          ///< The character rasterised.
-  int width = 0;                   ///< Bitmap width in pixels (0 for blank glyphs like space).
-  int height = 0;                  ///< Bitmap height in pixels.
-  int bearingX = 0;                ///< Pen position to the bitmap's left edge, pixels.
-  int bearingY = 0;                ///< Baseline to the bitmap's top edge, pixels, y up.
-  float advance = 0;               ///< How far the pen moves after this glyph, pixels.
-  std::vector<uint8_t> coverage;   ///< width * height bytes, 0 = empty, 255 = fully covered; top row first.
+  char32_t codepoint = 0;         ///< The character rasterised.
+  int width = 0;                  ///< Bitmap width in pixels (0 for blank glyphs like space).
+  int height = 0;                 ///< Bitmap height in pixels.
+  int bearingX = 0;               ///< Pen position to the bitmap's left edge, pixels.
+  int bearingY = 0;               ///< Baseline to the bitmap's top edge, pixels, y up.
+  float advance = 0;              ///< How far the pen moves after this glyph, pixels.
+  std::vector<uint8_t> coverage;  ///< width * height bytes, 0 = empty, 255 = fully covered; top row first.
 };
 
 /// One glyph placed by `Font::layout`.
@@ -32,11 +32,11 @@ struct PlacedGlyph {
 
 /// A laid-out text: glyph pen positions and each line's width.
 struct TextLayout {
-  std::vector<PlacedGlyph> glyphs;   ///< Every visible or blank glyph, in text order ("\n" excluded).
-  std::vector<float> lineWidths;     ///< Advance sum (with kerning) of every line; at least one entry.
-  float lineHeight = 0;              ///< Distance between baselines, pixels.
-  float ascender = 0;                ///< First line's top to its baseline, pixels.
-  Size size;                         ///< Widest line x (lines * lineHeight).
+  std::vector<PlacedGlyph> glyphs;  ///< Every visible or blank glyph, in text order ("\n" excluded).
+  std::vector<float> lineWidths;    ///< Advance sum (with kerning) of every line; at least one entry.
+  float lineHeight = 0;             ///< Distance between baselines, pixels.
+  float ascender = 0;               ///< First line's top to its baseline, pixels.
+  Size size;                        ///< Widest line x (lines * lineHeight).
 };
 
 /// One font face opened at one pixel size. Not thread-safe (FreeType faces are not): use it on

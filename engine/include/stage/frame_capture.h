@@ -10,8 +10,8 @@ namespace stage {
 
 /// An RGBA8 image, rows from the top, not premultiplied: what a PNG file holds.
 struct FrameImage {
-  int width = 0;   ///< Pixels across.
-  int height = 0;  ///< Pixels down.
+  int width = 0;              ///< Pixels across.
+  int height = 0;             ///< Pixels down.
   std::vector<uint8_t> rgba;  ///< width * height * 4 bytes.
 
   /// The pixel at (x, y), y counted from the top; {0,0,0,0} outside the image.

@@ -20,11 +20,14 @@ struct Vec2 {
   constexpr Vec2 operator-() const { return {-x, -y}; }                  ///< negation
   constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }     ///< scaled
   constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }     ///< divided
+  // Kept on one line each: the formatter would unfold them and strand their comments.
+  // clang-format off
   Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }          ///< adds in place
   Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }          ///< subtracts in place
   Vec2& operator*=(float s) { x *= s; y *= s; return *this; }             ///< scales in place
   constexpr bool operator==(Vec2 o) const { return x == o.x && y == o.y; }  ///< exact equality
   constexpr bool operator!=(Vec2 o) const { return !(*this == o); }          ///< exact inequality
+  // clang-format on
 
   /// Euclidean length.
   float length() const { return std::sqrt(x * x + y * y); }
@@ -46,9 +49,9 @@ struct Size {
   /// The size (w, h).
   constexpr Size(float w, float h) : width(w), height(h) {}
   constexpr bool operator==(Size o) const { return width == o.width && height == o.height; }  ///< exact
-  constexpr bool operator!=(Size o) const { return !(*this == o); }                             ///< exact
-  constexpr Size operator*(float s) const { return {width * s, height * s}; }                  ///< scaled
-  constexpr Size operator/(float s) const { return {width / s, height / s}; }                  ///< divided
+  constexpr bool operator!=(Size o) const { return !(*this == o); }                           ///< exact
+  constexpr Size operator*(float s) const { return {width * s, height * s}; }                 ///< scaled
+  constexpr Size operator/(float s) const { return {width / s, height / s}; }                 ///< divided
 };
 
 /// An axis-aligned rectangle: origin at its lower left corner (y up).
@@ -71,7 +74,9 @@ struct Rect {
   constexpr float midY() const { return origin.y + size.height / 2; }  ///< vertical centre
 
   /// True when `p` lies inside or on the border.
-  constexpr bool containsPoint(Vec2 p) const { return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY(); }
+  constexpr bool containsPoint(Vec2 p) const {
+    return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
+  }
 };
 
 /// A 2D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
@@ -95,7 +100,7 @@ struct AffineTransform {
 
 /// An opaque colour, 8 bits a channel.
 struct Color3B {
-  uint8_t r = 255, g = 255, b = 255;  ///< channels
+  uint8_t r = 255, g = 255, b = 255;                                                       ///< channels
   constexpr bool operator==(Color3B o) const { return r == o.r && g == o.g && b == o.b; }  ///< exact
   constexpr bool operator!=(Color3B o) const { return !(*this == o); }                     ///< exact
   static constexpr Color3B white() { return {255, 255, 255}; }  ///< (255, 255, 255)
@@ -105,8 +110,10 @@ struct Color3B {
 /// A colour with alpha, 8 bits a channel.
 struct Color4B {
   uint8_t r = 255, g = 255, b = 255, a = 255;  ///< channels
-  constexpr bool operator==(Color4B o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }  ///< exact
-  constexpr bool operator!=(Color4B o) const { return !(*this == o); }                                  ///< exact
+  constexpr bool operator==(Color4B o) const {
+    return r == o.r && g == o.g && b == o.b && a == o.a;
+  }                                                                     ///< exact
+  constexpr bool operator!=(Color4B o) const { return !(*this == o); }  ///< exact
 };
 
 }  // namespace stage

@@ -30,7 +30,7 @@ namespace stage {
 
 /// Batching GLES2 renderer behind the `Renderer` interface.
 class Gles2Renderer : public Renderer {
-public:
+ public:
   /// Quads one draw call can carry (16-bit indices: 4 vertices each).
   static constexpr int kMaxQuadsPerBatch = 16384;
   /// Vertex buffers used in turn, one a frame, so that a frame never writes into the storage
@@ -66,7 +66,7 @@ public:
   /// Textures on the device and their bytes there and in memory.
   TextureMemory residentTextures() const override;
 
-private:
+ private:
   struct Vertex {
     float x, y, u, v;
     uint8_t r, g, b, a;
@@ -74,7 +74,7 @@ private:
   struct Uploaded {
     RefPtr<Texture> texture;  // keeps the name valid while a batch refers to it
     uint32_t name = 0;
-    uint64_t revision = 0;    // the texture's revision the device holds
+    uint64_t revision = 0;  // the texture's revision the device holds
     size_t deviceBytes = 0;
   };
   // Bytes of premultiplied pixels kept between changed-rectangle uploads (glyphs, not pages).

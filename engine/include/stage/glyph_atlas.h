@@ -37,12 +37,12 @@ class GlyphAtlas {
 
   /// Where one glyph lies and how it sits on the baseline.
   struct Glyph {
-    int page = -1;        ///< Page index; -1 for a glyph without pixels (a space).
-    int x = 0, y = 0;     ///< Top-left corner in the page, pixels.
-    int width = 0;        ///< Bitmap width, pixels.
-    int height = 0;       ///< Bitmap height, pixels.
-    int bearingX = 0;     ///< Pen position to the bitmap's left edge, pixels.
-    int bearingY = 0;     ///< Baseline to the bitmap's top edge, pixels, y up.
+    int page = -1;     ///< Page index; -1 for a glyph without pixels (a space).
+    int x = 0, y = 0;  ///< Top-left corner in the page, pixels.
+    int width = 0;     ///< Bitmap width, pixels.
+    int height = 0;    ///< Bitmap height, pixels.
+    int bearingX = 0;  ///< Pen position to the bitmap's left edge, pixels.
+    int bearingY = 0;  ///< Baseline to the bitmap's top edge, pixels, y up.
   };
 
   /// A text's glyphs as quads of atlas pages, ready to draw every frame.

@@ -113,7 +113,8 @@ struct RunnerOptions {
 /// Runs a script of JSON lines: starts the platform (one surface-ready call), then reads
 /// `input` line by line until its end, writes one JSON line per `dump` to `output` (flushed at
 /// once) and error and log lines to `errors`. Returns the number of lines that failed; a failed
-/// line gets one "<prefix>: line N: reason" on `errors` (the identity's `runnerPrefix`) and the run goes on. Blank lines are skipped.
+/// line gets one "<prefix>: line N: reason" on `errors` (the identity's `runnerPrefix`) and the run goes on.
+/// Blank lines are skipped.
 ///
 /// Commands (one JSON object a line):
 /// - `{"cmd":"tick","dt":0.0166667,"frames":60}`: main-loop steps (defaults 1/60 s, 1 frame; a

@@ -118,10 +118,10 @@ struct HttpExchange {
 
 /// What a transport found out about one exchange.
 struct HttpOutcome {
-  long code = 0;            ///< HTTP status of the final reply; 0 when no status line arrived.
-  std::string error;        ///< Why no whole reply arrived (refused, timed out, cut off); "" when one did.
-  bool tooLarge = false;    ///< The reply body went over `maxResponseBytes` (the body is dropped).
-  std::vector<char> body;   ///< The reply body.
+  long code = 0;           ///< HTTP status of the final reply; 0 when no status line arrived.
+  std::string error;       ///< Why no whole reply arrived (refused, timed out, cut off); "" when one did.
+  bool tooLarge = false;   ///< The reply body went over `maxResponseBytes` (the body is dropped).
+  std::vector<char> body;  ///< The reply body.
 };
 
 /// Carries exchanges over the network off the game thread: the one thing a platform provides
@@ -178,7 +178,9 @@ class HttpClient {
   void reset();
 
   /// Longest wait for a connection, seconds (default 10; values <= 0 restore the default).
-  void setTimeoutForConnect(double seconds) { connectTimeout_ = seconds > 0 ? seconds : kDefaultConnectTimeout; }
+  void setTimeoutForConnect(double seconds) {
+    connectTimeout_ = seconds > 0 ? seconds : kDefaultConnectTimeout;
+  }
   /// Longest wait for a connection, seconds.
   double getTimeoutForConnect() const { return connectTimeout_; }
   /// Longest whole exchange, seconds (default 30; values <= 0 restore the default).

@@ -15,11 +15,11 @@ namespace stage {
 struct Identity {
   std::string resourcesVariable = "STAGE_RESOURCES";  ///< Environment variable naming the resource root.
   std::string writableVariable = "STAGE_WRITABLE";    ///< Environment variable naming the writable directory.
-  std::string dataFolder = "stage";                   ///< Folder of the writable directory under the user's data home.
-  std::string jniLogTag = "StageJni";                 ///< Tag of the JNI glue's own log lines.
-  std::string windowTitle = "stage";                  ///< Title of a desktop window.
-  std::string runnerPrefix = "stage";                 ///< First word of the headless runner's error lines.
-  std::string foregroundNotification;                 ///< Posted when a lost surface is back ("" posts none).
+  std::string dataFolder = "stage";    ///< Folder of the writable directory under the user's data home.
+  std::string jniLogTag = "StageJni";  ///< Tag of the JNI glue's own log lines.
+  std::string windowTitle = "stage";   ///< Title of a desktop window.
+  std::string runnerPrefix = "stage";  ///< First word of the headless runner's error lines.
+  std::string foregroundNotification;  ///< Posted when a lost surface is back ("" posts none).
 };
 
 /// Installs `identity` and takes the file utilities' roots again from its environment variables.

@@ -11,10 +11,10 @@ namespace stage {
 /// Alpha is straight (not premultiplied): colour channels keep their stored values; the renderer
 /// chooses its blending for that.
 struct Image {
-  int width = 0;                  ///< Width in pixels; 0 when decoding failed.
-  int height = 0;                 ///< Height in pixels; 0 when decoding failed.
-  std::vector<uint8_t> pixels;    ///< width * height * 4 bytes, R G B A.
-  std::string error;              ///< Why decoding failed; empty on success.
+  int width = 0;                ///< Width in pixels; 0 when decoding failed.
+  int height = 0;               ///< Height in pixels; 0 when decoding failed.
+  std::vector<uint8_t> pixels;  ///< width * height * 4 bytes, R G B A.
+  std::string error;            ///< Why decoding failed; empty on success.
 
   /// True when the image holds pixels.
   bool ok() const { return error.empty() && width > 0 && height > 0; }

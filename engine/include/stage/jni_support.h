@@ -15,8 +15,8 @@ namespace stage {
 /// What a successful method lookup gives: the calling thread's environment, the class (a local
 /// reference that the caller deletes) and the method.
 struct JniMethodInfo {
-  JNIEnv* env = nullptr;     ///< environment of the calling thread
-  jclass classID = nullptr;  ///< local reference to the class; delete it after the call
+  JNIEnv* env = nullptr;         ///< environment of the calling thread
+  jclass classID = nullptr;      ///< local reference to the class; delete it after the call
   jmethodID methodID = nullptr;  ///< the method found by name and signature
 };
 

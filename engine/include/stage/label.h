@@ -47,7 +47,7 @@ class Label : public Node {
   std::string text_;
   std::string fontFile_;
   float fontSize_ = 0;
-  std::shared_ptr<Font> font_;  // opened at fontSize_ x content scale pixels
+  std::shared_ptr<Font> font_;     // opened at fontSize_ x content scale pixels
   GlyphAtlas::PackedText packed_;  // the text's quads, packed when it was set
 };
 

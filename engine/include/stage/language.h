@@ -10,7 +10,18 @@
 namespace stage {
 
 /// Languages the engine recognises; every other language reports `English`.
-enum class LanguageType { English, Chinese, Japanese, Korean, French, German, Spanish, Italian, Russian, Portuguese };
+enum class LanguageType {
+  English,
+  Chinese,
+  Japanese,
+  Korean,
+  French,
+  German,
+  Spanish,
+  Italian,
+  Russian,
+  Portuguese
+};
 
 /// The language of a locale name ("zh_CN.UTF-8", "de_DE", "zh-Hant", "C"); empty, "C", "POSIX"
 /// and unknown codes give English.

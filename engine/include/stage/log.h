@@ -23,7 +23,8 @@ using LogSink = std::function<void(LogLevel level, const std::string& tag, const
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 /// Writes one printf-style line with an explicit level and tag.
-void logTagged(LogLevel level, const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void logTagged(LogLevel level, const char* tag, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 /// Writes `text` as it stands: never interpreted as a format.
 void logText(LogLevel level, const char* tag, const std::string& text);
@@ -63,7 +64,7 @@ void assertFailed(const char* file, const char* function, int line, const std::s
 }  // namespace stage
 
 /// Checks `cond`; on failure writes the error line through the assertion hook and goes on.
-#define STAGE_ASSERT(cond, msg)                                                 \
-  do {                                                                          \
-    if (!(cond)) ::stage::assertFailed(__FILE__, __func__, __LINE__, (msg));    \
+#define STAGE_ASSERT(cond, msg)                                              \
+  do {                                                                       \
+    if (!(cond)) ::stage::assertFailed(__FILE__, __func__, __LINE__, (msg)); \
   } while (0)

@@ -52,7 +52,8 @@ class MenuItem : public Node {
 class MenuItemImage : public MenuItem {
  public:
   /// An item of two image files; null when the normal image cannot be loaded.
-  static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile, Callback callback);
+  static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
+                               Callback callback);
   /// An item of three image files (the disabled one may be "").
   static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
                                const std::string& disabledFile, Callback callback);
@@ -83,7 +84,7 @@ class MenuItemImage : public MenuItem {
   void replaceImage(Node*& slot, Node* image);
   void updateImages();
 
-  Node* normal_ = nullptr;    // children of the item
+  Node* normal_ = nullptr;  // children of the item
   Node* selected_ = nullptr;
   Node* disabled_ = nullptr;
 };

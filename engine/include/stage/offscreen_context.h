@@ -14,7 +14,7 @@ namespace stage {
 
 /// A current GLES2 context drawing into an offscreen colour buffer of `width` x `height`.
 class OffscreenContext {
-public:
+ public:
   /// Creates the context and makes it current; nullptr (and `error` filled) when EGL cannot
   /// give an OpenGL ES 2 context on any platform.
   static std::unique_ptr<OffscreenContext> create(int width, int height, std::string* error = nullptr);
@@ -45,7 +45,7 @@ public:
   /// GL_RENDERER of the context, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
   const std::string& rendererName() const { return renderer_; }
 
-private:
+ private:
   struct Egl;
   OffscreenContext();
   bool createContext(std::string* error);

@@ -71,9 +71,9 @@ class Scheduler {
     Callback callback;
     float interval = 0;
     float delay = 0;
-    unsigned repeat = 0;  // calls left after the next one (kRepeatForever: no end)
-    double elapsed = 0;   // since the previous call (or since scheduling)
-    bool delayed = false; // still waiting out the delay
+    unsigned repeat = 0;   // calls left after the next one (kRepeatForever: no end)
+    double elapsed = 0;    // since the previous call (or since scheduling)
+    bool delayed = false;  // still waiting out the delay
     bool paused = false;
     bool dead = false;
   };

@@ -21,7 +21,7 @@ namespace stage {
 
 /// SDL_mixer behind the engine's audio facade.
 class SdlAudioBackend : public AudioBackend {
-public:
+ public:
   /// Effects that can sound at the same time.
   static constexpr int kEffectChannels = 16;
 
@@ -48,16 +48,16 @@ public:
   void setEffectsVolume(float volume) override;
   void preloadEffect(const AudioFile& file) override;
 
-private:
+ private:
   SdlAudioBackend() = default;
   _Mix_Music* music(const AudioFile& file);
   Mix_Chunk* chunk(const AudioFile& file);
   bool usable(const AudioFile& file, const char* kind);
   void reportOnce(const AudioFile& file, const std::string& why);
 
-  std::map<std::string, _Mix_Music*> musics_;  // owned, by full path
-  std::map<std::string, Mix_Chunk*> chunks_;   // owned, by full path
-  std::set<std::string> failed_;               // names already reported
+  std::map<std::string, _Mix_Music*> musics_;                                        // owned, by full path
+  std::map<std::string, Mix_Chunk*> chunks_;                                         // owned, by full path
+  std::set<std::string> failed_;                                                     // names already reported
   std::vector<unsigned> channelEffect_ = std::vector<unsigned>(kEffectChannels, 0);  // effect id per channel
   unsigned lastEffectId_ = 0;
 };

@@ -46,15 +46,15 @@ struct PlatformEvent {
 
 /// How to open the window.
 struct WindowOptions {
-  int width = 960;             ///< Window width in window units (pixels on a normal screen).
-  int height = 640;            ///< Window height in window units.
+  int width = 960;                             ///< Window width in window units (pixels on a normal screen).
+  int height = 640;                            ///< Window height in window units.
   std::string title = identity().windowTitle;  ///< Title bar text (the identity's window title).
-  bool vsync = true;           ///< Swap at the display's refresh.
+  bool vsync = true;                           ///< Swap at the display's refresh.
 };
 
 /// An open window with a current GLES2 context.
 class SdlWindow {
-public:
+ public:
   /// Opens the window and its context (SDL's video subsystem is started on demand); nullptr
   /// with `error` filled when SDL cannot give a GLES2 context.
   static std::unique_ptr<SdlWindow> open(const WindowOptions& options, std::string* error = nullptr);
@@ -76,7 +76,7 @@ public:
   /// The queued events, oldest first, and empties the queue.
   std::vector<PlatformEvent> takeEvents();
 
-private:
+ private:
   SdlWindow() = default;
   void translate(const SDL_Event& event);
   void push(PlatformEvent::Type type, int touchId = 0, Vec2 pixel = {});

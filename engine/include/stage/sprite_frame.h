@@ -33,9 +33,8 @@ struct FrameTexCoords {
 class SpriteFrame : public Ref {
  public:
   /// A frame of `texture` (autoreleased; retains the texture); nullptr when `texture` is null.
-  static SpriteFrame* create(Texture* texture, const Rect& rectInPixels, bool rotated,
-                             Vec2 offsetInPixels, Size originalSizeInPixels,
-                             const std::string& name = "");
+  static SpriteFrame* create(Texture* texture, const Rect& rectInPixels, bool rotated, Vec2 offsetInPixels,
+                             Size originalSizeInPixels, const std::string& name = "");
 
   /// A frame covering the whole texture, untrimmed, unrotated (autoreleased; nullptr for null).
   static SpriteFrame* createWithTexture(Texture* texture, const std::string& name = "");

@@ -51,8 +51,9 @@ class SpriteFrameCache {
   bool stillOwnsItsFrames(const std::string& atlas) const;
 
   std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
-  std::unordered_map<std::string, std::string> owners_;                // frame name -> atlas file it came from
-  std::unordered_map<std::string, std::vector<std::string>> atlases_;  // atlas file -> the frame names it gave
+  std::unordered_map<std::string, std::string> owners_;  // frame name -> atlas file it came from
+  std::unordered_map<std::string, std::vector<std::string>>
+      atlases_;  // atlas file -> the frame names it gave
 };
 
 }  // namespace stage

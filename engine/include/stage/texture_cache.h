@@ -33,7 +33,6 @@ class TextureCache {
   /// or nullptr; never loads.
   Texture* getTextureForKey(const std::string& fileName) const;
 
-
   /// Drops every texture the cache holds.
   void removeAllTextures();
 

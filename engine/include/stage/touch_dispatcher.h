@@ -64,15 +64,16 @@ class TouchDispatcher {
     std::vector<Placed> placed;
   };
   void collectFrontToBack(Scene* scene, Scratch& scratch) const;
-  void dispatch(Event::Phase phase, std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView);
-  void deliver(Event::Phase phase, std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView,
-               Scratch& scratch);
+  void dispatch(Event::Phase phase, std::size_t count, const int* ids, const Vec2* locations,
+                const Vec2* inView);
+  void deliver(Event::Phase phase, std::size_t count, const int* ids, const Vec2* locations,
+               const Vec2* inView, Scratch& scratch);
   Scratch& acquireScratch();
   void releaseScratch();
   Touch* touchFor(int id) const;
 
   std::vector<RefPtr<Touch>> active_;
-  std::vector<Layer*> layers_;  // running and touch-enabled, in no particular order
+  std::vector<Layer*> layers_;                     // running and touch-enabled, in no particular order
   std::vector<std::unique_ptr<Scratch>> scratch_;  // one per nesting depth of dispatch
   std::size_t depth_ = 0;
 };

@@ -111,8 +111,8 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 std::size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
   Element* element = find(target);
   if (!element) return 0;
-  return static_cast<std::size_t>(
-      std::count_if(element->actions.begin(), element->actions.end(), [](const RefPtr<Action>& a) { return bool(a); }));
+  return static_cast<std::size_t>(std::count_if(element->actions.begin(), element->actions.end(),
+                                                [](const RefPtr<Action>& a) { return bool(a); }));
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -136,7 +136,8 @@ void ActionManager::removeAll() {
 
 std::size_t ActionManager::totalActions() const {
   std::size_t n = 0;
-  for (const std::unique_ptr<Element>& element : elements_) n += numberOfRunningActionsInTarget(element->target);
+  for (const std::unique_ptr<Element>& element : elements_)
+    n += numberOfRunningActionsInTarget(element->target);
   return n;
 }
 
@@ -173,7 +174,8 @@ void ActionManager::compact() {
   auto keep = elements_.begin();
   for (std::unique_ptr<Element>& element : elements_) {
     auto& list = element->actions;
-    list.erase(std::remove_if(list.begin(), list.end(), [](const RefPtr<Action>& a) { return !a; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const RefPtr<Action>& a) { return !a; }),
+               list.end());
     if (list.empty() || element->dead) {
       // Empty either way (a dead element had every slot dropped); addAction sets the other
       // fields again when it takes the element back.

@@ -64,7 +64,8 @@ void Animate::update(float progress) {
   const int count = static_cast<int>(frames.size());
   // Frame i shows from i x delay on; the small bias keeps float progress on the right side of
   // a frame boundary.
-  const int index = std::clamp(static_cast<int>(std::floor(progress * static_cast<float>(count) + 1e-4f)), 0, count - 1);
+  const int index =
+      std::clamp(static_cast<int>(std::floor(progress * static_cast<float>(count) + 1e-4f)), 0, count - 1);
   if (index != shown_) {
     sprite->setSpriteFrame(frames[static_cast<std::size_t>(index)].get());
     shown_ = index;

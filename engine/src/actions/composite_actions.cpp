@@ -39,9 +39,7 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
   return create(std::vector<FiniteTimeAction*>(actions));
 }
 
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-  return make<Sequence>(actions);
-}
+Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) { return make<Sequence>(actions); }
 
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
   if (!allPresent(actions, "Sequence with a null action")) return false;
@@ -98,9 +96,7 @@ Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
   return create(std::vector<FiniteTimeAction*>(actions));
 }
 
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
-  return make<Spawn>(actions);
-}
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return make<Spawn>(actions); }
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
   if (!allPresent(actions, "Spawn with a null action")) return false;
@@ -250,7 +246,8 @@ Action* RepeatForever::clone() const { return create(static_cast<FiniteTimeActio
 
 // --- Eases ----------------------------------------------------------------------------------
 
-EaseRate::EaseRate(ActionInterval* inner, float rate) : ActionInterval(inner->getDuration()), inner_(inner), rate_(rate) {}
+EaseRate::EaseRate(ActionInterval* inner, float rate)
+    : ActionInterval(inner->getDuration()), inner_(inner), rate_(rate) {}
 
 void EaseRate::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);

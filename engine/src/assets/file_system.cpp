@@ -49,7 +49,8 @@ std::string randomSuffix() {
       seed[0] = device();
       seed[1] = device();
     } catch (const std::exception&) {
-      seed[0] = static_cast<std::seed_seq::result_type>(std::chrono::steady_clock::now().time_since_epoch().count());
+      seed[0] = static_cast<std::seed_seq::result_type>(
+          std::chrono::steady_clock::now().time_since_epoch().count());
       seed[1] = static_cast<std::seed_seq::result_type>(::getpid());
     }
     std::seed_seq sequence(seed, seed + 2);
@@ -103,10 +104,12 @@ void FileSystem::removeStaleTemporaries(const std::string& path) {
     // O_NOFOLLOW: a link planted under such a name is left alone, and so is its target.
     const int fd = open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) continue;
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     // A writer holds its lock from creation to rename; only a dead one's file can be locked.
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(candidate.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        ::lstat(candidate.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino) {
       if (unlink(candidate.c_str()) == 0) log("Removed %s, left by an interrupted write", candidate.c_str());
     }
     close(fd);
@@ -114,7 +117,8 @@ void FileSystem::removeStaleTemporaries(const std::string& path) {
   ::closedir(listing);
 }
 
-bool FileSystem::replaceFile(const std::string& path, const std::string& bytes, std::string* error, mode_t mode) {
+bool FileSystem::replaceFile(const std::string& path, const std::string& bytes, std::string* error,
+                             mode_t mode) {
   const auto report = [&](const std::string& text) {
     logTagged(LogLevel::Error, "", "%s", text.c_str());
     if (error) *error = text;

@@ -58,7 +58,7 @@ std::string defaultWritablePath() {
 
 // mkdir -p: every missing component is created; an existing directory is fine.
 bool makeDirectories(const std::string& dir, std::string& error) {
-  for (size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
+  for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
     std::string part = dir.substr(0, slash);
     if (!part.empty() && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
       error = part + ": " + std::strerror(errno);
@@ -207,7 +207,8 @@ FileContents FileUtils::readFile(const std::string& path, size_t maxBytes) {
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, S_ISDIR(st.st_mode) ? "a directory" : "not a regular file");
+    return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL,
+                S_ISDIR(st.st_mode) ? "a directory" : "not a regular file");
   }
   const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
   if (static_cast<uint64_t>(st.st_size) > maxBytes) {
@@ -243,8 +244,8 @@ FileContents FileUtils::readFile(const std::string& path, size_t maxBytes) {
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
   std::string full = fullPathForFilename(name);
   if (full.empty()) {
-    logTagged(LogLevel::Warning, "", "cannot read %s: no such file in the search paths or %s",
-              name.c_str(), resourceRoot_.c_str());
+    logTagged(LogLevel::Warning, "", "cannot read %s: no such file in the search paths or %s", name.c_str(),
+              resourceRoot_.c_str());
     return {};
   }
   if (!isFile(full) && pages_.find(full)) {
@@ -262,7 +263,8 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& name) const {
     return data;
   }
   FileContents contents = readFile(full);
-  if (!contents.ok) logTagged(LogLevel::Warning, "", "cannot read %s: %s", full.c_str(), contents.cause.c_str());
+  if (!contents.ok)
+    logTagged(LogLevel::Warning, "", "cannot read %s: %s", full.c_str(), contents.cause.c_str());
   return std::move(contents.bytes);
 }
 

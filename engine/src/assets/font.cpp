@@ -86,8 +86,8 @@ std::shared_ptr<Font> Font::load(const std::string& file, float pixelSize) {
     // A file inside a package (the APK's assets), which FreeType cannot open: through FileUtils.
     impl->bytes = fontBytes(full);
     if (!impl->bytes) return nullptr;
-    error = FT_New_Memory_Face(impl->library->handle, impl->bytes->data(), static_cast<FT_Long>(impl->bytes->size()),
-                               0, &impl->face);
+    error = FT_New_Memory_Face(impl->library->handle, impl->bytes->data(),
+                               static_cast<FT_Long>(impl->bytes->size()), 0, &impl->face);
   }
   if (error != 0) {
     impl->face = nullptr;
@@ -96,7 +96,8 @@ std::shared_ptr<Font> Font::load(const std::string& file, float pixelSize) {
   }
   error = FT_Set_Char_Size(impl->face, 0, FT_F26Dot6(std::lround(pixelSize * 64)), 72, 72);
   if (error != 0) {
-    logTagged(LogLevel::Warning, "", "font %s: size %g refused (error %d)", full.c_str(), double(pixelSize), error);
+    logTagged(LogLevel::Warning, "", "font %s: size %g refused (error %d)", full.c_str(), double(pixelSize),
+              error);
     return nullptr;
   }
   impl->path = full;
@@ -119,7 +120,8 @@ float Font::advance(char32_t codepoint) const {
   if (found != impl_->advances.end()) return found->second;
   float value = 0;
   FT_UInt index = FT_Get_Char_Index(impl_->face, codepoint);
-  if (FT_Load_Glyph(impl_->face, index, FT_LOAD_DEFAULT) == 0) value = fromFixed(impl_->face->glyph->advance.x);
+  if (FT_Load_Glyph(impl_->face, index, FT_LOAD_DEFAULT) == 0)
+    value = fromFixed(impl_->face->glyph->advance.x);
   impl_->advances.emplace(codepoint, value);
   return value;
 }
@@ -187,8 +189,9 @@ bool Font::rasterise(char32_t codepoint, GlyphBitmap& out) const {
   out.coverage.assign(size_t(out.width) * size_t(out.height), 0);
   for (int y = 0; y < out.height; ++y) {
     // A negative pitch means the rows are stored bottom-up.
-    const unsigned char* row = bitmap.pitch >= 0 ? bitmap.buffer + size_t(y) * size_t(bitmap.pitch)
-                                                 : bitmap.buffer + size_t(out.height - 1 - y) * size_t(-bitmap.pitch);
+    const unsigned char* row = bitmap.pitch >= 0
+                                   ? bitmap.buffer + size_t(y) * size_t(bitmap.pitch)
+                                   : bitmap.buffer + size_t(out.height - 1 - y) * size_t(-bitmap.pitch);
     std::copy(row, row + out.width, out.coverage.begin() + size_t(y) * size_t(out.width));
   }
   return true;

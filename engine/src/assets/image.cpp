@@ -27,9 +27,9 @@ struct PngDecode {
   size_t size = 0;
   size_t position = 0;
   int maxSide = 0;
-  bool headerOnly = false;  // stop once the size is known
+  bool headerOnly = false;                 // stop once the size is known
   std::vector<uint8_t>* pixels = nullptr;  // the caller's; decoded straight into, no second copy
-  png_bytep* rows = nullptr;  // malloc'd row pointers into `pixels`
+  png_bytep* rows = nullptr;               // malloc'd row pointers into `pixels`
   png_uint_32 width = 0;
   png_uint_32 height = 0;
   char message[200] = "";

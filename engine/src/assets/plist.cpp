@@ -20,9 +20,11 @@ bool convert(const tinyxml2::XMLElement* element, PlistValue& out, std::string& 
   const char* text = element->GetText();
   if (std::strcmp(tag, "dict") == 0) {
     out.type = PlistValue::Type::Dict;
-    for (const tinyxml2::XMLElement* key = element->FirstChildElement(); key; key = key->NextSiblingElement()) {
+    for (const tinyxml2::XMLElement* key = element->FirstChildElement(); key;
+         key = key->NextSiblingElement()) {
       if (std::strcmp(key->Name(), "key") != 0) {
-        error = std::string("<") + key->Name() + "> where a <key> belongs (line " + std::to_string(key->GetLineNum()) + ")";
+        error = std::string("<") + key->Name() + "> where a <key> belongs (line " +
+                std::to_string(key->GetLineNum()) + ")";
         return false;
       }
       const tinyxml2::XMLElement* value = key->NextSiblingElement();
@@ -38,10 +40,12 @@ bool convert(const tinyxml2::XMLElement* element, PlistValue& out, std::string& 
     }
   } else if (std::strcmp(tag, "array") == 0) {
     out.type = PlistValue::Type::Array;
-    for (const tinyxml2::XMLElement* item = element->FirstChildElement(); item; item = item->NextSiblingElement()) {
+    for (const tinyxml2::XMLElement* item = element->FirstChildElement(); item;
+         item = item->NextSiblingElement()) {
       if (!convert(item, out.array.emplace_back(), error, depth + 1)) return false;
     }
-  } else if (std::strcmp(tag, "string") == 0 || std::strcmp(tag, "date") == 0 || std::strcmp(tag, "data") == 0) {
+  } else if (std::strcmp(tag, "string") == 0 || std::strcmp(tag, "date") == 0 ||
+             std::strcmp(tag, "data") == 0) {
     out.type = PlistValue::Type::String;
     out.text = text ? text : "";
   } else if (std::strcmp(tag, "integer") == 0) {

@@ -14,12 +14,12 @@ struct PlistValue {
   enum class Type { Null, Dict, Array, String, Integer, Real, Bool };
 
   Type type = Type::Null;
-  std::string text;                          // String (also date and data)
-  long long integer = 0;                     // Integer
-  double real = 0;                           // Real
-  bool boolean = false;                      // Bool
-  std::map<std::string, PlistValue> dict;    // Dict: a later key of the same name wins
-  std::vector<PlistValue> array;             // Array
+  std::string text;                        // String (also date and data)
+  long long integer = 0;                   // Integer
+  double real = 0;                         // Real
+  bool boolean = false;                    // Bool
+  std::map<std::string, PlistValue> dict;  // Dict: a later key of the same name wins
+  std::vector<PlistValue> array;           // Array
 
   bool isDict() const { return type == Type::Dict; }
   bool isString() const { return type == Type::String; }

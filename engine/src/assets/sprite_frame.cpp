@@ -2,8 +2,8 @@
 
 namespace stage {
 
-SpriteFrame* SpriteFrame::create(Texture* texture, const Rect& rectInPixels, bool rotated, Vec2 offsetInPixels,
-                                 Size originalSizeInPixels, const std::string& name) {
+SpriteFrame* SpriteFrame::create(Texture* texture, const Rect& rectInPixels, bool rotated,
+                                 Vec2 offsetInPixels, Size originalSizeInPixels, const std::string& name) {
   if (!texture) return nullptr;
   SpriteFrame* frame = make<SpriteFrame>();
   frame->texture_ = texture;

@@ -90,9 +90,11 @@ bool readFrameRecord(const PlistValue& record, FrameRecord& frame) {
   if (record.has(kFrameKeys.rect)) return readKeyedRecord(record, kFrameKeys, frame);
   if (record.has(kTextureRectKeys.rect)) return readKeyedRecord(record, kTextureRectKeys, frame);
   if (record.has("x") && record.has("width")) {
-    frame.rect = Rect(number(record["x"]), number(record["y"]), number(record["width"]), number(record["height"]));
+    frame.rect =
+        Rect(number(record["x"]), number(record["y"]), number(record["width"]), number(record["height"]));
     frame.offset = Vec2(number(record["offsetX"]), number(record["offsetY"]));
-    frame.originalSize = Size(std::fabs(number(record["originalWidth"])), std::fabs(number(record["originalHeight"])));
+    frame.originalSize =
+        Size(std::fabs(number(record["originalWidth"])), std::fabs(number(record["originalHeight"])));
     if (frame.originalSize.width == 0 || frame.originalSize.height == 0) frame.originalSize = frame.rect.size;
     return true;
   }
@@ -104,7 +106,8 @@ bool liesInside(const FrameRecord& frame, Size atlas) {
   float w = frame.rotated ? frame.rect.size.height : frame.rect.size.width;
   float h = frame.rotated ? frame.rect.size.width : frame.rect.size.height;
   return frame.rect.size.width > 0 && frame.rect.size.height > 0 && frame.rect.origin.x >= 0 &&
-         frame.rect.origin.y >= 0 && frame.rect.origin.x + w <= atlas.width && frame.rect.origin.y + h <= atlas.height;
+         frame.rect.origin.y >= 0 && frame.rect.origin.x + w <= atlas.width &&
+         frame.rect.origin.y + h <= atlas.height;
 }
 
 std::string folderOf(const std::string& path) {
@@ -115,7 +118,8 @@ std::string folderOf(const std::string& path) {
 std::string withPngExtension(const std::string& path) {
   size_t dot = path.rfind('.');
   size_t slash = path.rfind('/');
-  std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? path : path.substr(0, dot);
+  std::string stem =
+      (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? path : path.substr(0, dot);
   return stem + ".png";
 }
 
@@ -123,7 +127,8 @@ std::string withPngExtension(const std::string& path) {
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
   static SpriteFrameCache instance;
-  static const bool registered = (registerEngineService(ResetStage::Caches, [] { instance.removeAll(); }), true);
+  static const bool registered =
+      (registerEngineService(ResetStage::Caches, [] { instance.removeAll(); }), true);
   (void)registered;
   return &instance;
 }
@@ -150,15 +155,17 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
   }
 
   const PlistValue& textureName = document["metadata"]["textureFileName"];
-  std::string texturePath =
-      textureName.isString() && !textureName.text.empty() ? folderOf(full) + textureName.text : withPngExtension(full);
+  std::string texturePath = textureName.isString() && !textureName.text.empty()
+                                ? folderOf(full) + textureName.text
+                                : withPngExtension(full);
   // The atlas's picture: a texture of its own, or its rectangle of a page it was packed into,
   // in which case every frame lies that far into the page.
   TextureCache* textures = TextureCache::getInstance();
   SpriteFrame* atlas = files->isFileExist(texturePath) ? textures->imageFrame(texturePath) : nullptr;
   if (!atlas && textureName.isString()) atlas = textures->imageFrame(textureName.text);
   if (!atlas) {
-    logTagged(LogLevel::Warning, "", "atlas %s: texture %s cannot be loaded", full.c_str(), texturePath.c_str());
+    logTagged(LogLevel::Warning, "", "atlas %s: texture %s cannot be loaded", full.c_str(),
+              texturePath.c_str());
     return false;
   }
   Texture* texture = atlas->getTexture();
@@ -175,12 +182,13 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
   for (const auto& [name, value] : frames.dict) {
     FrameRecord record;
     if (!readFrameRecord(value, record)) {
-      logTagged(LogLevel::Warning, "", "atlas %s: frame %s is malformed, skipped", full.c_str(), name.c_str());
+      logTagged(LogLevel::Warning, "", "atlas %s: frame %s is malformed, skipped", full.c_str(),
+                name.c_str());
       continue;
     }
     if (!liesInside(record, area.size)) {
-      logTagged(LogLevel::Warning, "", "atlas %s: frame %s lies outside its %dx%d texture, skipped", full.c_str(),
-                name.c_str(), int(area.size.width), int(area.size.height));
+      logTagged(LogLevel::Warning, "", "atlas %s: frame %s lies outside its %dx%d texture, skipped",
+                full.c_str(), name.c_str(), int(area.size.width), int(area.size.height));
       continue;
     }
     const Rect inTexture(area.origin.x + record.rect.origin.x, area.origin.y + record.rect.origin.y,

@@ -84,7 +84,8 @@ void Texture::updatePixels(const PixelRect& area, const uint8_t* rgba) {
 
 PixelRect Texture::changedSince(uint64_t since) const {
   PixelRect out;
-  for (auto it = changes_.rbegin(); it != changes_.rend() && it->revision > since; ++it) out = unite(out, it->area);
+  for (auto it = changes_.rbegin(); it != changes_.rend() && it->revision > since; ++it)
+    out = unite(out, it->area);
   return out;
 }
 

@@ -16,7 +16,8 @@ float clampVolume(float volume) {
 
 AudioEngine* AudioEngine::getInstance() {
   static AudioEngine instance;
-  static const bool registered = (registerEngineService(ResetStage::Services, [] { instance.reset(); }), true);
+  static const bool registered =
+      (registerEngineService(ResetStage::Services, [] { instance.reset(); }), true);
   (void)registered;
   return &instance;
 }
@@ -39,7 +40,9 @@ AudioFile AudioEngine::resolve(const std::string& name) const {
   return AudioFile{name, FileUtils::getInstance()->fullPathForFilename(name)};
 }
 
-void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) { backend_->playMusic(resolve(file), loop); }
+void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+  backend_->playMusic(resolve(file), loop);
+}
 void AudioEngine::stopBackgroundMusic() { backend_->stopMusic(); }
 void AudioEngine::pauseBackgroundMusic() { backend_->pauseMusic(); }
 void AudioEngine::resumeBackgroundMusic() { backend_->resumeMusic(); }

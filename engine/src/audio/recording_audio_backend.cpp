@@ -22,7 +22,8 @@ AudioCall& RecordingAudioBackend::record(const char* op, const AudioFile& file) 
 }
 
 std::vector<AudioCall> RecordingAudioBackend::takeEntries() {
-  std::vector<AudioCall> taken(std::make_move_iterator(entries_.begin()), std::make_move_iterator(entries_.end()));
+  std::vector<AudioCall> taken(std::make_move_iterator(entries_.begin()),
+                               std::make_move_iterator(entries_.end()));
   entries_.clear();
   return taken;
 }
@@ -62,9 +63,7 @@ unsigned RecordingAudioBackend::playEffect(const AudioFile& file) {
   return ++lastEffectId_;
 }
 
-void RecordingAudioBackend::stopEffect(unsigned id) {
-  record("stopEffect").id = id;
-}
+void RecordingAudioBackend::stopEffect(unsigned id) { record("stopEffect").id = id; }
 
 void RecordingAudioBackend::pauseAllEffects() { record("pauseAllEffects"); }
 void RecordingAudioBackend::resumeAllEffects() { record("resumeAllEffects"); }

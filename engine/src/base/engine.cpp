@@ -28,7 +28,8 @@ void registerEngineService(ResetStage stage, std::function<void()> reset) {
 void resetEngine() {
   // A copy: a reset may create (and so register) another service while the list is walked.
   std::vector<Service> order = services();
-  std::stable_sort(order.begin(), order.end(), [](const Service& a, const Service& b) { return a.stage < b.stage; });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Service& a, const Service& b) { return a.stage < b.stage; });
   for (const Service& service : order) service.reset();
   AutoreleasePool::current().drain();
 }

@@ -34,10 +34,14 @@ std::shared_ptr<const AssertHandler>& currentHandler() {
 
 const char* levelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Debug: return "D";
-    case LogLevel::Info: return "I";
-    case LogLevel::Warning: return "W";
-    case LogLevel::Error: return "E";
+    case LogLevel::Debug:
+      return "D";
+    case LogLevel::Info:
+      return "I";
+    case LogLevel::Warning:
+      return "W";
+    case LogLevel::Error:
+      return "E";
   }
   return "?";
 }
@@ -104,8 +108,8 @@ AssertHandler setAssertHandler(AssertHandler handler) {
 }
 
 void assertFailed(const char* file, const char* function, int line, const std::string& message) {
-  logTagged(LogLevel::Error, "", "Assert failed: %s (%s, function %s, line %d)", message.c_str(), file, function,
-            line);
+  logTagged(LogLevel::Error, "", "Assert failed: %s (%s, function %s, line %d)", message.c_str(), file,
+            function, line);
   std::shared_ptr<const AssertHandler> handler;
   {
     std::lock_guard<std::mutex> lock(handlerMutex());

@@ -33,7 +33,9 @@ int Application::run() {
   return applicationDidFinishLaunching() ? 0 : 1;
 }
 
-void Application::setAnimationInterval(double seconds) { Director::getInstance()->setAnimationInterval(seconds); }
+void Application::setAnimationInterval(double seconds) {
+  Director::getInstance()->setAnimationInterval(seconds);
+}
 
 LanguageType Application::getCurrentLanguage() { return currentLanguage(); }
 

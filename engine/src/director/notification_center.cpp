@@ -14,7 +14,8 @@ NotificationCenter& NotificationCenter::getInstance() {
   return center;
 }
 
-void NotificationCenter::addObserver(const void* owner, const std::string& name, std::function<void(Ref*)> fn) {
+void NotificationCenter::addObserver(const void* owner, const std::string& name,
+                                     std::function<void(Ref*)> fn) {
   removeObserver(owner, name);
   observers_.push_back(Observer{owner, name, std::move(fn), false});
 }
@@ -24,8 +25,9 @@ void NotificationCenter::removeObserver(const void* owner, const std::string& na
     if (!o.removed && o.owner == owner && o.name == name) o.removed = true;
   }
   if (posting_ == 0) {
-    observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [](const Observer& o) { return o.removed; }),
-                     observers_.end());
+    observers_.erase(
+        std::remove_if(observers_.begin(), observers_.end(), [](const Observer& o) { return o.removed; }),
+        observers_.end());
   }
 }
 
@@ -38,8 +40,9 @@ int NotificationCenter::removeAllObservers(const void* owner) {
     }
   }
   if (posting_ == 0) {
-    observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [](const Observer& o) { return o.removed; }),
-                     observers_.end());
+    observers_.erase(
+        std::remove_if(observers_.begin(), observers_.end(), [](const Observer& o) { return o.removed; }),
+        observers_.end());
   }
   return n;
 }
@@ -65,14 +68,15 @@ void NotificationCenter::postNotification(const std::string& name, Ref* object) 
   }
   --posting_;
   if (posting_ == 0) {
-    observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [](const Observer& o) { return o.removed; }),
-                     observers_.end());
+    observers_.erase(
+        std::remove_if(observers_.begin(), observers_.end(), [](const Observer& o) { return o.removed; }),
+        observers_.end());
   }
 }
 
 int NotificationCenter::observerCount(const std::string& name) const {
-  return static_cast<int>(
-      std::count_if(observers_.begin(), observers_.end(), [&](const Observer& o) { return !o.removed && o.name == name; }));
+  return static_cast<int>(std::count_if(observers_.begin(), observers_.end(),
+                                        [&](const Observer& o) { return !o.removed && o.name == name; }));
 }
 
 void NotificationCenter::clear() {

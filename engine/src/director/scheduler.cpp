@@ -33,8 +33,8 @@ void Scheduler::unscheduleUpdate(Node* target) {
   if (!updating_) compact();
 }
 
-void Scheduler::schedule(Callback callback, Node* target, const std::string& key, float interval, unsigned repeat,
-                         float delay, bool paused) {
+void Scheduler::schedule(Callback callback, Node* target, const std::string& key, float interval,
+                         unsigned repeat, float delay, bool paused) {
   if (!callback) {
     STAGE_ASSERT(false, "schedule needs a callback");
     return;
@@ -156,11 +156,13 @@ void Scheduler::fire(std::size_t index, float dt) {
 
 void Scheduler::compact() {
   needsCompact_ = false;
-  updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const UpdateEntry& e) { return e.dead; }),
-                 updates_.end());
+  updates_.erase(
+      std::remove_if(updates_.begin(), updates_.end(), [](const UpdateEntry& e) { return e.dead; }),
+      updates_.end());
   std::stable_sort(updates_.begin(), updates_.end(),
                    [](const UpdateEntry& a, const UpdateEntry& b) { return a.priority < b.priority; });
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }), timers_.end());
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }),
+                timers_.end());
 }
 
 }  // namespace stage

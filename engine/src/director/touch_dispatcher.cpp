@@ -53,7 +53,8 @@ void TouchDispatcher::collectFrontToBack(Scene* scene, Scratch& scratch) const {
     const Node* node = layer;
     for (const Node* parent = node->getParent(); parent; node = parent, parent = parent->getParent()) {
       const NodeList siblings = parent->getChildren();
-      const int index = static_cast<int>(std::find(siblings.begin(), siblings.end(), node) - siblings.begin());
+      const int index =
+          static_cast<int>(std::find(siblings.begin(), siblings.end(), node) - siblings.begin());
       slots.push_back(node->getZOrder() < 0 ? index : index + 1);
     }
     if (node != scene) {  // running, but not under the running scene
@@ -81,19 +82,23 @@ Touch* TouchDispatcher::touchFor(int id) const {
 
 void TouchDispatcher::reset() { active_.clear(); }
 
-void TouchDispatcher::touchesBegan(std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView) {
+void TouchDispatcher::touchesBegan(std::size_t count, const int* ids, const Vec2* locations,
+                                   const Vec2* inView) {
   dispatch(Event::Phase::Began, count, ids, locations, inView);
 }
 
-void TouchDispatcher::touchesMoved(std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView) {
+void TouchDispatcher::touchesMoved(std::size_t count, const int* ids, const Vec2* locations,
+                                   const Vec2* inView) {
   dispatch(Event::Phase::Moved, count, ids, locations, inView);
 }
 
-void TouchDispatcher::touchesEnded(std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView) {
+void TouchDispatcher::touchesEnded(std::size_t count, const int* ids, const Vec2* locations,
+                                   const Vec2* inView) {
   dispatch(Event::Phase::Ended, count, ids, locations, inView);
 }
 
-void TouchDispatcher::touchesCancelled(std::size_t count, const int* ids, const Vec2* locations, const Vec2* inView) {
+void TouchDispatcher::touchesCancelled(std::size_t count, const int* ids, const Vec2* locations,
+                                       const Vec2* inView) {
   dispatch(Event::Phase::Cancelled, count, ids, locations, inView);
 }
 
@@ -131,7 +136,8 @@ void TouchDispatcher::deliver(Event::Phase phase, std::size_t count, const int* 
     Touch* touch = touchFor(ids[i]);
     if (phase == Event::Phase::Began) {
       if (touch) {  // a finger that went down again without an end: start it afresh
-        active_.erase(std::find_if(active_.begin(), active_.end(), [&](const RefPtr<Touch>& t) { return t == touch; }));
+        active_.erase(
+            std::find_if(active_.begin(), active_.end(), [&](const RefPtr<Touch>& t) { return t == touch; }));
       }
       touch = make<Touch>(ids[i], locations[i], inView[i]);
       active_.emplace_back(touch);
@@ -198,10 +204,18 @@ void TouchDispatcher::deliver(Event::Phase phase, std::size_t count, const int* 
     if (director->isSceneChangePending()) return;
     if (!layer->isRunning() || !layer->isTouchEnabled()) continue;
     switch (phase) {
-      case Event::Phase::Began: layer->onTouchesBegan(remaining, &event); break;
-      case Event::Phase::Moved: layer->onTouchesMoved(remaining, &event); break;
-      case Event::Phase::Ended: layer->onTouchesEnded(remaining, &event); break;
-      case Event::Phase::Cancelled: layer->onTouchesCancelled(remaining, &event); break;
+      case Event::Phase::Began:
+        layer->onTouchesBegan(remaining, &event);
+        break;
+      case Event::Phase::Moved:
+        layer->onTouchesMoved(remaining, &event);
+        break;
+      case Event::Phase::Ended:
+        layer->onTouchesEnded(remaining, &event);
+        break;
+      case Event::Phase::Cancelled:
+        layer->onTouchesCancelled(remaining, &event);
+        break;
     }
   }
 }

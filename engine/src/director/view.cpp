@@ -100,7 +100,8 @@ void View::handleTouchesEnd(std::size_t count, const int* ids, const float* xs, 
 }
 
 void View::handleTouchesCancel(std::size_t count, const int* ids, const float* xs, const float* ys) {
-  convertAndDeliver(*this, count, ids, xs, ys, [](TouchDispatcher& d, auto... a) { d.touchesCancelled(a...); });
+  convertAndDeliver(*this, count, ids, xs, ys,
+                    [](TouchDispatcher& d, auto... a) { d.touchesCancelled(a...); });
 }
 
 void View::handleBackKey() { Director::getInstance()->getKeypadDispatcher()->dispatchBackKey(); }

@@ -114,7 +114,8 @@ void HttpClient::send(HttpRequest* request) {
   exchange.connectTimeoutMs = toMilliseconds(connectTimeout_);
   exchange.totalTimeoutMs = toMilliseconds(totalTimeout_);
   exchange.maxResponseBytes = maxResponseBytes_;
-  if (!transport_->start(std::move(exchange), [this, id](HttpOutcome outcome) { finish(id, std::move(outcome)); })) {
+  if (!transport_->start(std::move(exchange),
+                         [this, id](HttpOutcome outcome) { finish(id, std::move(outcome)); })) {
     finish(id, failure("the HTTP transport could not start the exchange"));
   }
 }
@@ -146,7 +147,8 @@ size_t HttpClient::dispatchResponses() {
   }
   size_t delivered = 0;
   for (Finished& done : ready) {
-    auto entry = std::find_if(inFlight_.begin(), inFlight_.end(), [&](const InFlight& e) { return e.id == done.id; });
+    auto entry =
+        std::find_if(inFlight_.begin(), inFlight_.end(), [&](const InFlight& e) { return e.id == done.id; });
     if (entry == inFlight_.end()) continue;  // dropped by a shutdown inside an earlier callback
     const RefPtr<HttpRequest> request = std::move(entry->request);
     const size_t cap = entry->maxResponseBytes;
@@ -161,7 +163,8 @@ size_t HttpClient::dispatchResponses() {
     } else if (outcome.code < 200 || outcome.code >= 300) {
       // Redirects with a Location were followed by the transport; what is left (a 3xx leading
       // nowhere, a 304, a 4xx or 5xx) is not the answer asked for, whatever its body says.
-      response->setResult(false, outcome.code, "HTTP status " + std::to_string(outcome.code), std::move(outcome.body));
+      response->setResult(false, outcome.code, "HTTP status " + std::to_string(outcome.code),
+                          std::move(outcome.body));
     } else {
       response->setResult(true, outcome.code, "", std::move(outcome.body));
     }

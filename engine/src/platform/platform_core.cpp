@@ -63,7 +63,8 @@ Platform::Surface Platform::surfaceReady(int width, int height) {
 
 void Platform::surfaceResized(int width, int height) {
   View* view = Director::getInstance()->getView();
-  if (view != nullptr && width > 0 && height > 0) view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+  if (view != nullptr && width > 0 && height > 0)
+    view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
 }
 
 void Platform::enterBackground() {
@@ -94,7 +95,8 @@ float FrameClock::tick(Clock::time_point now) {
 }
 
 double FrameClock::secondsLeft(Clock::time_point frameStart, Clock::time_point now) {
-  return Director::getInstance()->getAnimationInterval() - std::chrono::duration<double>(now - frameStart).count();
+  return Director::getInstance()->getAnimationInterval() -
+         std::chrono::duration<double>(now - frameStart).count();
 }
 
 }  // namespace stage

@@ -116,12 +116,13 @@ GlyphAtlas::PackedText GlyphAtlas::pack(const Font& font, const TextLayout& layo
   return text;
 }
 
-int GlyphAtlas::drawText(Renderer& renderer, const PackedText& text, const AffineTransform& world, Color4B color,
-                         BlendMode blend) {
+int GlyphAtlas::drawText(Renderer& renderer, const PackedText& text, const AffineTransform& world,
+                         Color4B color, BlendMode blend) {
   if (!isCurrent(text)) return 0;
   int sent = 0;
   for (const PackedText::Piece& piece : text.pieces) {
-    const Vec2 corners[4] = {{piece.x0, piece.y0}, {piece.x1, piece.y0}, {piece.x0, piece.y1}, {piece.x1, piece.y1}};
+    const Vec2 corners[4] = {
+        {piece.x0, piece.y0}, {piece.x1, piece.y0}, {piece.x0, piece.y1}, {piece.x1, piece.y1}};
     const float us[4] = {piece.u0, piece.u1, piece.u0, piece.u1};
     const float vs[4] = {piece.v1, piece.v1, piece.v0, piece.v0};
     Quad q;

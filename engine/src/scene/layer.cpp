@@ -41,7 +41,9 @@ void Layer::onExit() {
   Node::onExit();
 }
 
-bool Layer::hasClaimed(int id) const { return std::find(claimed_.begin(), claimed_.end(), id) != claimed_.end(); }
+bool Layer::hasClaimed(int id) const {
+  return std::find(claimed_.begin(), claimed_.end(), id) != claimed_.end();
+}
 
 void Layer::claim(int id) {
   if (!hasClaimed(id)) claimed_.push_back(id);

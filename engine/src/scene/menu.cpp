@@ -55,7 +55,8 @@ MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::s
   return createWithNodes(normal, selected, disabled, std::move(callback));
 }
 
-MenuItemImage* MenuItemImage::createWithNodes(Node* normal, Node* selected, Node* disabled, Callback callback) {
+MenuItemImage* MenuItemImage::createWithNodes(Node* normal, Node* selected, Node* disabled,
+                                              Callback callback) {
   if (!normal) {
     STAGE_ASSERT(false, "MenuItemImage needs a normal image");
     return nullptr;

@@ -220,8 +220,8 @@ void Node::scheduleUpdate() { scheduler().scheduleUpdate(this, 0, !running_); }
 
 void Node::unscheduleUpdate() { scheduler().unscheduleUpdate(this); }
 
-void Node::schedule(std::function<void(float)> callback, const std::string& key, float interval, unsigned repeat,
-                    float delay) {
+void Node::schedule(std::function<void(float)> callback, const std::string& key, float interval,
+                    unsigned repeat, float delay) {
   scheduler().schedule(std::move(callback), this, key, interval, repeat, delay, !running_);
 }
 
@@ -232,7 +232,6 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
 void Node::unschedule(const std::string& key) { scheduler().unschedule(key, this); }
 
 bool Node::isScheduled(const std::string& key) const { return scheduler().isScheduled(key, this); }
-
 
 void Node::pauseSchedulerAndActions() {
   scheduler().pauseTarget(this);

@@ -82,8 +82,8 @@ void Sprite::setSpriteFrame(const std::string& name) {
 bool Sprite::isFrameDisplayed(const SpriteFrame* frame) const {
   if (!frame || !frame_) return false;
   if (frame == frame_.get()) return true;
-  return frame->getTexture() == frame_->getTexture() && frame->getRectInPixels() == frame_->getRectInPixels() &&
-         frame->isRotated() == frame_->isRotated();
+  return frame->getTexture() == frame_->getTexture() &&
+         frame->getRectInPixels() == frame_->getRectInPixels() && frame->isRotated() == frame_->isRotated();
 }
 
 void Sprite::setTexture(Texture* texture) {

@@ -113,7 +113,8 @@ void CurlTransport::workerLoop() {
       transfer->maxBytes = job->maxResponseBytes;
       // Without this libcurl waits for "100 Continue" before sending larger bodies.
       transfer->headers = curl_slist_append(nullptr, "Expect:");
-      for (const std::string& header : job->headers) transfer->headers = curl_slist_append(transfer->headers, header.c_str());
+      for (const std::string& header : job->headers)
+        transfer->headers = curl_slist_append(transfer->headers, header.c_str());
 
       curl_easy_setopt(easy, CURLOPT_URL, job->url.c_str());
       curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -9,7 +9,8 @@ namespace {
 
 class AssetSource : public FileSource {
  public:
-  AssetSource(JavaClass assets, jmethodID isFile, jmethodID read) : assets_(assets), isFile_(isFile), read_(read) {}
+  AssetSource(JavaClass assets, jmethodID isFile, jmethodID read)
+      : assets_(assets), isFile_(isFile), read_(read) {}
 
   bool isFile(const std::string& path) const override {
     JNIEnv* env = JniSupport::getEnv();

@@ -13,7 +13,8 @@ class AndroidAudioBackend : public AudioBackend {
  public:
   struct Methods {
     jmethodID preloadEffect, playEffect, stopEffect, pauseAllEffects, resumeAllEffects, stopAllEffects,
-        setEffectsVolume, preloadMusic, playMusic, stopMusic, pauseMusic, resumeMusic, setMusicVolume, finishedTrack;
+        setEffectsVolume, preloadMusic, playMusic, stopMusic, pauseMusic, resumeMusic, setMusicVolume,
+        finishedTrack;
   };
 
   AndroidAudioBackend(JavaClass audio, Methods methods) : audio_(audio), m_(methods) {}
@@ -54,7 +55,9 @@ class AndroidAudioBackend : public AudioBackend {
 
   void preloadMusic(const AudioFile& file) override {
     if (!playable(file)) return;
-    withPath(file, [&](JNIEnv* env, jstring path) { env->CallStaticVoidMethod(audio_.get(), m_.preloadMusic, path); });
+    withPath(file, [&](JNIEnv* env, jstring path) {
+      env->CallStaticVoidMethod(audio_.get(), m_.preloadMusic, path);
+    });
   }
 
   unsigned playEffect(const AudioFile& file) override {
@@ -76,7 +79,9 @@ class AndroidAudioBackend : public AudioBackend {
 
   void preloadEffect(const AudioFile& file) override {
     if (!playable(file)) return;
-    withPath(file, [&](JNIEnv* env, jstring path) { env->CallStaticVoidMethod(audio_.get(), m_.preloadEffect, path); });
+    withPath(file, [&](JNIEnv* env, jstring path) {
+      env->CallStaticVoidMethod(audio_.get(), m_.preloadEffect, path);
+    });
   }
 
  private:
@@ -119,7 +124,9 @@ class AndroidAudioBackend : public AudioBackend {
 std::unique_ptr<AudioBackend> makeAudioBackend(JNIEnv* env, const std::string& package) {
   JavaClass audio;
   if (!audio.bind(env, package, "StageAudio")) return nullptr;
-  const auto method = [&](const char* name, const char* signature) { return audio.staticMethod(env, name, signature); };
+  const auto method = [&](const char* name, const char* signature) {
+    return audio.staticMethod(env, name, signature);
+  };
   AndroidAudioBackend::Methods m{
       method("preloadEffect", "(Ljava/lang/String;)V"),
       method("playEffect", "(ILjava/lang/String;)V"),
@@ -137,8 +144,8 @@ std::unique_ptr<AudioBackend> makeAudioBackend(JNIEnv* env, const std::string& p
       method("finishedTrack", "()I"),
   };
   for (jmethodID id : {m.preloadEffect, m.playEffect, m.stopEffect, m.pauseAllEffects, m.resumeAllEffects,
-                       m.stopAllEffects, m.setEffectsVolume, m.preloadMusic, m.playMusic, m.stopMusic, m.pauseMusic,
-                       m.resumeMusic, m.setMusicVolume, m.finishedTrack}) {
+                       m.stopAllEffects, m.setEffectsVolume, m.preloadMusic, m.playMusic, m.stopMusic,
+                       m.pauseMusic, m.resumeMusic, m.setMusicVolume, m.finishedTrack}) {
     if (id == nullptr) return nullptr;
   }
   return std::make_unique<AndroidAudioBackend>(audio, m);

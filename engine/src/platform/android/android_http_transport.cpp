@@ -28,8 +28,8 @@ Waiting& waiting() {
 
 std::atomic<jlong> g_nextTransport{1};
 
-void JNICALL finished(JNIEnv* env, jclass, jlong transport, jlong id, jint code, jstring error, jboolean tooLarge,
-                      jbyteArray body) {
+void JNICALL finished(JNIEnv* env, jclass, jlong transport, jlong id, jint code, jstring error,
+                      jboolean tooLarge, jbyteArray body) {
   HttpOutcome outcome;
   outcome.code = code;
   outcome.error = JniSupport::jstringToUtf8(env, error);
@@ -67,8 +67,10 @@ class AndroidHttpTransport : public HttpTransport {
     jstring url = JniSupport::utf8ToJstring(env, exchange.url);
     jbyteArray body = env->NewByteArray(static_cast<jsize>(exchange.body.size()));
     jclass stringClass = env->FindClass("java/lang/String");
-    jobjectArray headers = stringClass != nullptr && body != nullptr
-        ? env->NewObjectArray(static_cast<jsize>(exchange.headers.size()), stringClass, nullptr) : nullptr;
+    jobjectArray headers =
+        stringClass != nullptr && body != nullptr
+            ? env->NewObjectArray(static_cast<jsize>(exchange.headers.size()), stringClass, nullptr)
+            : nullptr;
     if (url != nullptr && body != nullptr && headers != nullptr) {
       env->SetByteArrayRegion(body, 0, static_cast<jsize>(exchange.body.size()),
                               reinterpret_cast<const jbyte*>(exchange.body.data()));
@@ -77,16 +79,16 @@ class AndroidHttpTransport : public HttpTransport {
         env->SetObjectArrayElement(headers, static_cast<jsize>(i), line);
         if (line != nullptr) env->DeleteLocalRef(line);
       }
-      started = env->CallStaticBooleanMethod(http_.get(), start_, token_, id, url, jboolean(exchange.post), body,
-                                             headers, static_cast<jint>(exchange.connectTimeoutMs),
+      started = env->CallStaticBooleanMethod(http_.get(), start_, token_, id, url, jboolean(exchange.post),
+                                             body, headers, static_cast<jint>(exchange.connectTimeoutMs),
                                              static_cast<jint>(exchange.totalTimeoutMs),
                                              static_cast<jint>(exchange.maxResponseBytes)) != JNI_FALSE;
       if (logJavaException(env, "StageHttp.start")) started = false;
     } else {
       JniSupport::exceptionCheckAndClear(env);
     }
-    for (jobject local : {static_cast<jobject>(url), static_cast<jobject>(body), static_cast<jobject>(headers),
-                          static_cast<jobject>(stringClass)}) {
+    for (jobject local : {static_cast<jobject>(url), static_cast<jobject>(body),
+                          static_cast<jobject>(headers), static_cast<jobject>(stringClass)}) {
       if (local != nullptr) env->DeleteLocalRef(local);
     }
     if (!started) {

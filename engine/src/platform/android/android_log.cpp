@@ -12,10 +12,14 @@ namespace {
 // android.util.Log's priorities.
 jint priorityOf(LogLevel level) {
   switch (level) {
-    case LogLevel::Debug: return 3;
-    case LogLevel::Info: return 4;
-    case LogLevel::Warning: return 5;
-    case LogLevel::Error: return 6;
+    case LogLevel::Debug:
+      return 3;
+    case LogLevel::Info:
+      return 4;
+    case LogLevel::Warning:
+      return 5;
+    case LogLevel::Error:
+      return 6;
   }
   return 3;
 }
@@ -37,7 +41,8 @@ LogSink makeLogSink(JNIEnv* env, const std::string& package, const std::string& 
     }
     jstring jtag = JniSupport::utf8ToJstring(env, tag.empty() ? logTag : tag);
     jstring jline = JniSupport::utf8ToJstring(env, line);
-    if (jtag != nullptr && jline != nullptr) env->CallStaticVoidMethod(runtime.get(), write, priorityOf(level), jtag, jline);
+    if (jtag != nullptr && jline != nullptr)
+      env->CallStaticVoidMethod(runtime.get(), write, priorityOf(level), jtag, jline);
     const bool failed = jtag == nullptr || jline == nullptr || JniSupport::exceptionCheckAndClear(env);
     if (jtag != nullptr) env->DeleteLocalRef(jtag);
     if (jline != nullptr) env->DeleteLocalRef(jline);

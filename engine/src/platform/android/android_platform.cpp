@@ -41,7 +41,8 @@ bool installAndroidServices(JNIEnv* env, const AndroidRuntime& runtime) {
 
   android::JavaClass host;
   jmethodID locale = host.bind(env, package, "StageRuntime")
-                         ? host.staticMethod(env, "locale", "()Ljava/lang/String;") : nullptr;
+                         ? host.staticMethod(env, "locale", "()Ljava/lang/String;")
+                         : nullptr;
   jmethodID writable = host.staticMethod(env, "writableDir", "()Ljava/lang/String;");
   if (locale != nullptr) {
     setLocaleSource([host, locale] { return askString(host, locale); });

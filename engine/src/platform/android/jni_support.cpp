@@ -12,10 +12,8 @@
 #include <mutex>
 #include <vector>
 
-
 namespace stage {
 namespace {
-
 
 std::atomic<JavaVM*> g_vm{nullptr};
 
@@ -36,23 +34,15 @@ ClassLoaderCache& loaderCache() {
 pthread_key_t g_attachedKey;
 pthread_once_t g_keyOnce = PTHREAD_ONCE_INIT;
 
-void detachAtThreadExit(void* vm) {
-  static_cast<JavaVM*>(vm)->DetachCurrentThread();
-}
+void detachAtThreadExit(void* vm) { static_cast<JavaVM*>(vm)->DetachCurrentThread(); }
 
-void makeAttachedKey() {
-  pthread_key_create(&g_attachedKey, detachAtThreadExit);
-}
+void makeAttachedKey() { pthread_key_create(&g_attachedKey, detachAtThreadExit); }
 
 }  // namespace
 
-void JniSupport::setJavaVM(JavaVM* vm) {
-  g_vm.store(vm);
-}
+void JniSupport::setJavaVM(JavaVM* vm) { g_vm.store(vm); }
 
-JavaVM* JniSupport::getJavaVM() {
-  return g_vm.load();
-}
+JavaVM* JniSupport::getJavaVM() { return g_vm.load(); }
 
 bool JniSupport::cacheClassLoader(JNIEnv* env, const char* className) {
   jclass cls = env->FindClass(className);
@@ -70,7 +60,8 @@ bool JniSupport::cacheClassLoader(JNIEnv* env, const char* className) {
 
   jclass loaderClass = env->FindClass("java/lang/ClassLoader");
   jmethodID loadClass =
-      loaderClass ? env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;") : nullptr;
+      loaderClass ? env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;")
+                  : nullptr;
   exceptionCheckAndClear(env);
   if (loaderClass) env->DeleteLocalRef(loaderClass);
   if (!loadClass) {

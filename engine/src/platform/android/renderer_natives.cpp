@@ -91,7 +91,9 @@ JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeRender)(JNIEnv*, jclass) {
 }
 
 /// The host paused the application.
-JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeOnPause)(JNIEnv*, jclass) { stage::Platform::enterBackground(); }
+JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeOnPause)(JNIEnv*, jclass) {
+  stage::Platform::enterBackground();
+}
 
 /// The host resumed the application; only once there is a view.
 JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeOnResume)(JNIEnv*, jclass) {
@@ -99,7 +101,8 @@ JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeOnResume)(JNIEnv*, jclass) {
 }
 
 /// A finger went down at frame pixel (x, y), y down.
-JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeTouchesBegin)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeTouchesBegin)(JNIEnv*, jclass, jint id, jfloat x,
+                                                                 jfloat y) {
   deliverTouch(id, x, y, &stage::View::handleTouchesBegin);
 }
 
@@ -110,13 +113,13 @@ JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeTouchesEnd)(JNIEnv*, jclass, 
 
 /// Fingers moved.
 JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeTouchesMove)(JNIEnv* env, jclass, jintArray ids,
-                                                                 jfloatArray xs, jfloatArray ys) {
+                                                                jfloatArray xs, jfloatArray ys) {
   deliverTouches(env, ids, xs, ys, &stage::View::handleTouchesMove);
 }
 
 /// The system took the fingers away.
 JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeTouchesCancel)(JNIEnv* env, jclass, jintArray ids,
-                                                                   jfloatArray xs, jfloatArray ys) {
+                                                                  jfloatArray xs, jfloatArray ys) {
   deliverTouches(env, ids, xs, ys, &stage::View::handleTouchesCancel);
 }
 

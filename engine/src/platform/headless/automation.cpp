@@ -38,7 +38,9 @@ void drop(Registry<Handler>& r, const std::string& name) {
 
 }  // namespace
 
-void DumpSections::add(const std::string& name, Producer producer) { put(sections(), name, std::move(producer)); }
+void DumpSections::add(const std::string& name, Producer producer) {
+  put(sections(), name, std::move(producer));
+}
 
 void DumpSections::remove(const std::string& name) { drop(sections(), name); }
 
@@ -53,7 +55,9 @@ void DumpSections::collect(Json::Value& dump) {
 
 void DumpSections::clear() { sections().clear(); }
 
-void RunnerCommands::add(const std::string& name, Handler handler) { put(commands(), name, std::move(handler)); }
+void RunnerCommands::add(const std::string& name, Handler handler) {
+  put(commands(), name, std::move(handler));
+}
 
 void RunnerCommands::remove(const std::string& name) { drop(commands(), name); }
 

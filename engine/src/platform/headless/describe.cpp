@@ -62,7 +62,8 @@ std::string className(const Node* node) {
   if (!node) return {};
   const char* mangled = typeid(*node).name();
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                   std::free);
   return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
 }
 
@@ -73,7 +74,8 @@ Json::Value describeView(const View* view) {
   out["frame"] = pair(frame.width, frame.height);
   const Rect viewport = view->getViewportRect();
   Json::Value rect(Json::arrayValue);
-  for (float v : {viewport.origin.x, viewport.origin.y, viewport.size.width, viewport.size.height}) rect.append(v);
+  for (float v : {viewport.origin.x, viewport.origin.y, viewport.size.width, viewport.size.height})
+    rect.append(v);
   out["viewport"] = rect;
   return out;
 }

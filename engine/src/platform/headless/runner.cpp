@@ -61,7 +61,10 @@ class LogCapture {
 class Runner {
  public:
   Runner(std::FILE* output, std::FILE* errors, const RunnerOptions& options)
-      : output_(output), errors_(errors), capture_(errors), platform_(options.frameWidth, options.frameHeight) {
+      : output_(output),
+        errors_(errors),
+        capture_(errors),
+        platform_(options.frameWidth, options.frameHeight) {
     platform_.setBeforeSurface(options.beforeSurface);
     Json::CharReaderBuilder reader;
     reader["collectComments"] = false;

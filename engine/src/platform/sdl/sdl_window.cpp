@@ -38,9 +38,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  self->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options.width, options.height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  self->window_ =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                       options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!self->window_) {
     setError(error, std::string("SDL_CreateWindow: ") + SDL_GetError());
     return nullptr;
@@ -61,7 +61,9 @@ SdlWindow::~SdlWindow() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void SdlWindow::drawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+void SdlWindow::drawableSize(int& width, int& height) const {
+  SDL_GL_GetDrawableSize(window_, &width, &height);
+}
 
 void SdlWindow::swap() { SDL_GL_SwapWindow(window_); }
 
@@ -172,7 +174,8 @@ void SdlWindow::translate(const SDL_Event& event) {
         if (known != fingers_.end()) break;
         // Reuse the smallest free id, as a touch screen does, so ids stay small.
         int id = 1;
-        while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; })) ++id;
+        while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; }))
+          ++id;
         fingers_[event.tfinger.fingerId] = id;
         push(T::TouchBegan, id, pixel);
       } else if (known != fingers_.end()) {

@@ -91,8 +91,8 @@ bool writePng(const std::string& path, const FrameImage& image, std::string* err
       return false;
     }
     png_set_write_fn(out.png, &encoded, appendBytes, flushNothing);
-    png_set_IHDR(out.png, out.info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(out.png, out.info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(out.png, out.info);
     png_write_image(out.png, rows.data());
     png_write_end(out.png, nullptr);

@@ -158,8 +158,8 @@ bool Gles2Renderer::ensureDeviceObjects() {
   }
   glGenBuffers(1, &indexBuffer_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
+               indices.data(), GL_STATIC_DRAW);
   for (StreamBuffer& b : ring_) {
     glGenBuffers(1, &b.name);
     b.capacity = 0;
@@ -190,10 +190,11 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
   const uint64_t revision = texture.revision();
   Image image = texture.readPixels();
   if (image.ok()) {
-    premultiply(image.pixels.data(), image.width, PixelRect{0, 0, image.width, image.height}, image.pixels.data());
+    premultiply(image.pixels.data(), image.width, PixelRect{0, 0, image.width, image.height},
+                image.pixels.data());
   } else {
-    logTagged(LogLevel::Error, "", "cannot upload texture %s: %s; it draws transparent", texture.getPath().c_str(),
-              image.error.c_str());
+    logTagged(LogLevel::Error, "", "cannot upload texture %s: %s; it draws transparent",
+              texture.getPath().c_str(), image.error.c_str());
     image.width = image.height = 1;
     image.pixels.assign(4, 0);
   }
@@ -210,8 +211,8 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
   const GLenum error = glGetError();
   if (error != GL_NO_ERROR) {
-    logTagged(LogLevel::Error, "", "cannot upload texture %s (%dx%d): GL error 0x%04x", texture.getPath().c_str(),
-              width, height, error);
+    logTagged(LogLevel::Error, "", "cannot upload texture %s (%dx%d): GL error 0x%04x",
+              texture.getPath().c_str(), width, height, error);
   }
   entry.name = name;
   entry.revision = revision;
@@ -330,8 +331,8 @@ void Gles2Renderer::drawQuad(const Texture& texture, const Quad& quad, BlendMode
     batchName_ = bindable(texture);
   }
   for (int i = 0; i < 4; ++i) {
-    vertices_.push_back({quad.x[i], quad.y[i], quad.u[i], quad.v[i], quad.color.r, quad.color.g, quad.color.b,
-                         quad.color.a});
+    vertices_.push_back(
+        {quad.x[i], quad.y[i], quad.u[i], quad.v[i], quad.color.r, quad.color.g, quad.color.b, quad.color.a});
   }
   // A tint changes which program draws the batch, not the batch: it stays one draw call.
   const Color4B c = quad.color;

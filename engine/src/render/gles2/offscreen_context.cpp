@@ -73,8 +73,8 @@ void setError(std::string* error, const std::string& text) {
 // Opens one display on the first platform that initialises; fills `platform` with its name.
 EGLDisplay openDisplay(int& drmFd, gbm_device*& gbm, std::string& platform) {
   const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-  auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-      eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
   EGLint major = 0, minor = 0;
   if (getPlatformDisplay && hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
     EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -138,9 +138,18 @@ bool OffscreenContext::createContext(std::string* error) {
     egl_.reset();
     return false;
   }
-  const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-                                  EGL_RED_SIZE,        8,                  EGL_GREEN_SIZE,   8,
-                                  EGL_BLUE_SIZE,       8,                  EGL_ALPHA_SIZE,   8,
+  const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE,
+                                  EGL_OPENGL_ES2_BIT,
+                                  EGL_SURFACE_TYPE,
+                                  EGL_PBUFFER_BIT,
+                                  EGL_RED_SIZE,
+                                  8,
+                                  EGL_GREEN_SIZE,
+                                  8,
+                                  EGL_BLUE_SIZE,
+                                  8,
+                                  EGL_ALPHA_SIZE,
+                                  8,
                                   EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
@@ -174,7 +183,8 @@ bool OffscreenContext::createContext(std::string* error) {
   renderer_ = name ? name : "";
   if (hasExtension(eglQueryString(egl_->display, EGL_EXTENSIONS), "EGL_KHR_fence_sync")) {
     egl_->createSync = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
-    egl_->clientWaitSync = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+    egl_->clientWaitSync =
+        reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
     egl_->destroySync = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
     if (!egl_->createSync || !egl_->clientWaitSync || !egl_->destroySync) egl_->createSync = nullptr;
   }

@@ -38,13 +38,13 @@ struct HttpReply {
   /// `status` with `body`; set the other fields afterwards.
   HttpReply(int status, std::string body) : status(status), body(std::move(body)) {}
 
-  int status = 200;                                         ///< Status code of the reply.
-  std::string body;                                         ///< Body bytes.
-  std::string contentType = "application/json";             ///< Content-Type header value.
-  std::vector<std::pair<std::string, std::string>> headers; ///< Extra header lines.
-  std::chrono::milliseconds delay{0};                       ///< Wait this long after the request before answering.
-  bool closeWithoutReply = false;                           ///< Close the connection instead of answering.
-  bool chunked = false;                                     ///< Send the body chunked, without a Content-Length.
+  int status = 200;                                          ///< Status code of the reply.
+  std::string body;                                          ///< Body bytes.
+  std::string contentType = "application/json";              ///< Content-Type header value.
+  std::vector<std::pair<std::string, std::string>> headers;  ///< Extra header lines.
+  std::chrono::milliseconds delay{0};  ///< Wait this long after the request before answering.
+  bool closeWithoutReply = false;      ///< Close the connection instead of answering.
+  bool chunked = false;                ///< Send the body chunked, without a Content-Length.
 };
 
 /// One request as the server received it.
