@@ -27,6 +27,7 @@
 #include "GloopMenu.h"
 #include "GloopScene.h"
 #include "GloopUser.h"
+#include "bench_engine.h"
 #include "gloop/settings.h"
 #include "stage/audio.h"
 #include "stage/director.h"
@@ -77,24 +78,6 @@ class BatchRecorder : public stage::Renderer {
   std::vector<std::string> batches_;
   const stage::Texture* last_ = nullptr;
   stage::BlendMode lastBlend_ = stage::BlendMode::Alpha;
-};
-
-class SilentAudio : public stage::AudioBackend {
- public:
-  void playMusic(const stage::AudioFile&, bool) override {}
-  void stopMusic() override {}
-  void pauseMusic() override {}
-  void resumeMusic() override {}
-  void setMusicVolume(float) override {}
-  bool isMusicPlaying() const override { return false; }
-  void preloadMusic(const stage::AudioFile&) override {}
-  unsigned playEffect(const stage::AudioFile&) override { return 0; }
-  void stopEffect(unsigned) override {}
-  void pauseAllEffects() override {}
-  void resumeAllEffects() override {}
-  void stopAllEffects() override {}
-  void setEffectsVolume(float) override {}
-  void preloadEffect(const stage::AudioFile&) override {}
 };
 
 // The figures of one screen: every frame's draw calls and switches, and the busiest frame's batches.
@@ -211,7 +194,7 @@ void setUpEngine(int width, int height) {
       std::fprintf(stderr, "%s\n", line.c_str());
   });
   stage::setRandomSeed(7);
-  stage::AudioEngine::getInstance()->setBackend(std::make_unique<SilentAudio>());
+  stage::AudioEngine::getInstance()->setBackend(std::make_unique<bench::SilentAudio>());
   stage::View* view = stage::View::create();
   view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
   GameApp::configureDisplay(view);
