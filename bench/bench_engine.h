@@ -41,11 +41,10 @@ class SilentAudio : public stage::AudioBackend {
   void preloadEffect(const stage::AudioFile&) override {}
 };
 
-/// Sets the engine up once per process (a 1280 x 720 frame; GLOOP_RESOURCES picks the art).
-inline void setUpEngine() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+/// Sets the engine up as the game's launch leaves it, on a `width` x `height` frame: a throwaway
+/// writable directory, log lines of `quietBelow` and up on standard error, silent sound, the design
+/// view, the atlases and the user. GLOOP_RESOURCES picks the art.
+inline void prepareEngine(int width, int height, stage::LogLevel quietBelow) {
   char pattern[] = "/tmp/gloop-bench-XXXXXX";
   const char* dir = mkdtemp(pattern);
   const std::string writable = std::string(dir != nullptr ? dir : "/tmp") + "/";
@@ -57,15 +56,23 @@ inline void setUpEngine() {
   files->setWritablePath(writable);
   files->setResourceRoot(resources != nullptr && *resources != '\0' ? resources
                                                                     : gloop::settings::kResourcesDir);
-  stage::setLogSink([](stage::LogLevel level, const std::string&, const std::string& line) {
-    if (level == stage::LogLevel::Error) std::fprintf(stderr, "%s\n", line.c_str());
+  stage::setLogSink([quietBelow](stage::LogLevel level, const std::string&, const std::string& line) {
+    if (level >= quietBelow) std::fprintf(stderr, "%s\n", line.c_str());
   });
   stage::AudioEngine::getInstance()->setBackend(std::make_unique<SilentAudio>());
   stage::View* view = stage::View::create();
-  view->setFrameSize(1280, 720);
+  view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
   GameApp::configureDisplay(view);
   GameApp::loadAtlases();
   GloopUser::sharedUser();
+}
+
+/// The benchmarks' engine, set up once per process on a 1280 x 720 frame, errors only in the log.
+inline void setUpEngine() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  prepareEngine(1280, 720, stage::LogLevel::Error);
 }
 
 }  // namespace bench

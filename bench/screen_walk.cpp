@@ -178,27 +178,8 @@ float aim(const GloopScene* game) {
 }
 
 void setUpEngine(int width, int height) {
-  char pattern[] = "/tmp/gloop-screen-walk-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  const std::string writable = std::string(dir != nullptr ? dir : "/tmp") + "/";
-  setenv("GLOOP_WRITABLE", writable.c_str(), 1);
-  stage::setIdentity(GameApp::identity());
-  GloopHost::install(&DesktopHost::instance());
-  const char* resources = std::getenv("GLOOP_RESOURCES");
-  stage::FileUtils* files = stage::FileUtils::getInstance();
-  files->setWritablePath(writable);
-  files->setResourceRoot(resources != nullptr && *resources != '\0' ? resources
-                                                                    : gloop::settings::kResourcesDir);
-  stage::setLogSink([](stage::LogLevel level, const std::string&, const std::string& line) {
-    if (level != stage::LogLevel::Debug && level != stage::LogLevel::Info)
-      std::fprintf(stderr, "%s\n", line.c_str());
-  });
+  bench::prepareEngine(width, height, stage::LogLevel::Warning);
   stage::setRandomSeed(7);
-  stage::AudioEngine::getInstance()->setBackend(std::make_unique<bench::SilentAudio>());
-  stage::View* view = stage::View::create();
-  view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
-  GameApp::configureDisplay(view);
-  GameApp::loadAtlases();
   GloopUser::sharedUser()->coin = 1000;  // the item screen's purchases are part of the walk
 }
 

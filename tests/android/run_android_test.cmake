@@ -4,25 +4,13 @@
 # as an app's are on Android.
 # Inputs: JAVAC, JAVA, SOURCE_DIRS (folders searched for .java), EXTRA_SOURCES, LAUNCHER, WORK
 # (scratch folder), RESOURCES (the build's Resources folder), LIBRARY_PATH.
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}/app" "${WORK}/launcher")
+include(${CMAKE_CURRENT_LIST_DIR}/../jvm/compile_java.cmake)
 set(sources ${EXTRA_SOURCES})
 foreach(dir ${SOURCE_DIRS})
   file(GLOB_RECURSE found "${dir}/*.java")
   list(APPEND sources ${found})
 endforeach()
-foreach(part app launcher)
-  if(part STREQUAL "app")
-    set(part_sources ${sources})
-  else()
-    set(part_sources "${LAUNCHER}")
-  endif()
-  execute_process(COMMAND "${JAVAC}" -encoding UTF-8 -Xlint:all -Werror -d "${WORK}/${part}" ${part_sources}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "javac failed (${rc}):\n${out}${err}")
-  endif()
-endforeach()
+compile_app_and_launcher("${JAVAC}" "${WORK}" "${LAUNCHER}" ${sources})
 
 # Phase name, then the JVM options that make its device.
 set(phases

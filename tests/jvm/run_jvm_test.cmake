@@ -4,21 +4,9 @@
 # Inputs: JAVAC, JAVA, SOURCES (folder of .java files), LAUNCHER (IsolatedLauncher.java),
 # CLASSES (output folder), LIBRARY_PATH, MAIN (class), PHASES (","-separated arguments, one
 # JVM run each).
-file(REMOVE_RECURSE "${CLASSES}")
-file(MAKE_DIRECTORY "${CLASSES}/app" "${CLASSES}/launcher")
+include(${CMAKE_CURRENT_LIST_DIR}/compile_java.cmake)
 file(GLOB sources "${SOURCES}/*.java")
-foreach(part app launcher)
-  if(part STREQUAL "app")
-    set(part_sources ${sources})
-  else()
-    set(part_sources "${LAUNCHER}")
-  endif()
-  execute_process(COMMAND "${JAVAC}" -encoding UTF-8 -Xlint:all -Werror -d "${CLASSES}/${part}" ${part_sources}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "javac failed (${rc}):\n${out}${err}")
-  endif()
-endforeach()
+compile_app_and_launcher("${JAVAC}" "${CLASSES}" "${LAUNCHER}" ${sources})
 
 set(writable "$ENV{GLOOP_WRITABLE}")
 if(writable STREQUAL "")
