@@ -15,7 +15,7 @@ class NullRenderer : public Renderer {
   void drawQuad(const Texture& texture, const Quad& quad, BlendMode blend) override;
   void endFrame() override;
   /// Quads queued so far in the current frame.
-  int pendingQuads() const { return batcher_.stats().quads; }
+  int pendingQuads() const { return batcher_.quadsThisFrame(); }
   /// Frames finished since creation.
   long framesDrawn() const { return frames_; }
 

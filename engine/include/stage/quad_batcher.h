@@ -66,11 +66,10 @@ class QuadBatcher {
   /// One more quad of `texture` drawn with `blend`: returns the slot of its texture in the open
   /// batch. When the quad does not fit, the open batch goes to the sink first.
   int add(const Texture& texture, BlendMode blend) {
-    // Most quads follow one of the same texture and blend: nothing to decide for them.
-    if (&texture == lastTexture_ && blend == open_.blend && open_.quads > 0 &&
-        open_.quads < kMaxQuadsPerBatch) {
+    // Most quads follow one of the same texture and blend in a batch with room: nothing to
+    // decide for them (a batch that goes out forgets its last texture).
+    if (&texture == lastTexture_ && blend == open_.blend && open_.quads < kMaxQuadsPerBatch) {
       ++open_.quads;
-      ++stats_.quads;
       return lastSlot_;
     }
     return addNewRun(texture, blend);
@@ -81,22 +80,25 @@ class QuadBatcher {
   /// Forgets the open batch without sending it and empties every unit (the device lost them).
   void abandon();
 
-  /// The frame's statistics so far (final after `endFrame`).
+  /// The statistics of the last finished frame (during a frame: of the batches sent so far).
   const DrawStats& stats() const { return stats_; }
-  /// The batch being filled.
-  const Batch& openBatch() const { return open_; }
+  /// Quads added since the frame began.
+  int quadsThisFrame() const { return stats_.quads + open_.quads; }
 
  private:
   int addNewRun(const Texture& texture, BlendMode blend);
   void closeBatch();
   int unitFor(const Texture& texture);  // -1: no unit left for the open batch
+  void emptyUnits();
 
   Sink* sink_;
   int units_;
   Batch open_;
   // What each unit holds; the reference keeps a texture alive (and its address its own) while
-  // a batch of the frame refers to it.
+  // a batch of the frame refers to it. Units fill from 0 up and stay held until the frame ends:
+  // the first `held_` are the held ones.
   RefPtr<Texture> unitTexture_[kMaxUnits];
+  int held_ = 0;
   long unitUsed_[kMaxUnits] = {};  // when a run of quads last took the unit (read for held units only)
   long uses_ = 0;
   unsigned openUnits_ = 0;  // units the open batch draws from, one bit each

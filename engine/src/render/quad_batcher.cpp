@@ -30,7 +30,6 @@ int QuadBatcher::addNewRun(const Texture& texture, BlendMode blend) {
   if (open_.quads == 0) open_.blend = blend;
   unitUsed_[open_.units[slot]] = ++uses_;
   ++open_.quads;
-  ++stats_.quads;
   lastTexture_ = &texture;
   lastSlot_ = slot;
   return slot;
@@ -38,16 +37,18 @@ int QuadBatcher::addNewRun(const Texture& texture, BlendMode blend) {
 
 int QuadBatcher::unitFor(const Texture& texture) {
   // Not in the open batch (its slots were searched first), so a unit holding it is free to use.
-  int chosen = -1;
-  for (int unit = 0; unit < units_; ++unit) {
+  for (int unit = 0; unit < held_; ++unit) {
     if (unitTexture_[unit].get() == &texture) return unit;
-    if (openUnits_ & (1u << unit)) continue;
-    if (chosen < 0 ||
-        (unitTexture_[chosen] && (!unitTexture_[unit] || unitUsed_[unit] < unitUsed_[chosen]))) {
-      chosen = unit;
-    }
   }
-  if (chosen < 0) return -1;
+  int chosen = -1;
+  if (held_ < units_) {
+    chosen = held_++;
+  } else {
+    for (int unit = 0; unit < held_; ++unit) {
+      if (!(openUnits_ & (1u << unit)) && (chosen < 0 || unitUsed_[unit] < unitUsed_[chosen])) chosen = unit;
+    }
+    if (chosen < 0) return -1;
+  }
   // The batcher only keeps it alive: nothing of the texture changes.
   unitTexture_[chosen] = const_cast<Texture*>(&texture);
   ++stats_.textureSwitches;
@@ -57,16 +58,17 @@ int QuadBatcher::unitFor(const Texture& texture) {
 void QuadBatcher::closeBatch() {
   if (open_.quads == 0) return;
   ++stats_.drawCalls;
+  stats_.quads += open_.quads;
   if (sink_) sink_->drawBatch(open_);
   open_.quads = 0;
   open_.slots = 0;
   openUnits_ = 0;
+  lastTexture_ = nullptr;
 }
 
 void QuadBatcher::endFrame() {
   closeBatch();
-  lastTexture_ = nullptr;
-  for (RefPtr<Texture>& held : unitTexture_) held = nullptr;
+  emptyUnits();
 }
 
 void QuadBatcher::abandon() {
@@ -74,7 +76,12 @@ void QuadBatcher::abandon() {
   open_.slots = 0;
   openUnits_ = 0;
   lastTexture_ = nullptr;
-  for (RefPtr<Texture>& held : unitTexture_) held = nullptr;
+  emptyUnits();
+}
+
+void QuadBatcher::emptyUnits() {
+  for (int unit = 0; unit < held_; ++unit) unitTexture_[unit] = nullptr;
+  held_ = 0;
 }
 
 }  // namespace stage
