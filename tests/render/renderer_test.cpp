@@ -142,6 +142,8 @@ TEST_F(Gles2RendererTest, BatchesOfManyTexturesDrawEveryQuadFromItsOwnTexture) {
       {"eight textures, each back once", "ABCDEFGHHGFEDCBA", 1, 8},
       {"a ninth texture breaks once", "ABCDEFGHI", 2, 9},
       {"after the break, units still holding textures serve again", "ABCDEFGHIBCA", 2, 10},
+      // Units 0 and 2 for the program that drew "alternating" on units 0 and 1.
+      {"a batch on units further apart", "ABCDEFGHIC", 2, 9},
       {"sixteen textures", "ABCDEFGHIJKLMNOP", 2, 16},
       {"blend change keeps the texture", "AAaaA", 3, 1},
       {"additive runs between", "ABaBb", 4, 2},
