@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Start-up: the time from launch to the end of the first frame (hyperfine), headless with the
-# null renderer and with --render (offscreen GLES2 on llvmpipe), and the peak resident memory
-# of 60 menu frames with the null renderer.
+# Start-up: the time from launch to the exit after one frame (hyperfine) and to the end of that
+# frame (first_frame.py), headless with the null renderer and with --render (offscreen GLES2 on
+# llvmpipe), and the peak resident memory of 60 menu frames with the null renderer.
 #   bench/startup.sh GLOOP [GLOOP...]   (default: build/app/gloop; each binary's ../Resources)
 # Give the binaries of two commits to compare them in the same run.
 set -euo pipefail
@@ -28,6 +28,10 @@ for gloop in "${binaries[@]}"; do
   done
 done
 hyperfine -N --warmup 3 --runs "${RUNS:-30}" "${commands[@]}"
+
+# hyperfine's figures run to the process's exit; this one stops at the end of the first frame.
+echo
+python3 "$(dirname "$0")/first_frame.py" --runs "${RUNS:-30}" "${binaries[@]}"
 
 echo
 printf '%-50s %22s\n' binary "menu peak RSS (MB)"
