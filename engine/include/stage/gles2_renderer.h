@@ -14,7 +14,7 @@
 /// reference to every texture it uploaded, frees the GL texture once it holds the last
 /// reference, and uploads them all again after `invalidateDeviceObjects` (the context was lost
 /// with its surface).
-/// Needs a current GLES2 context in every call; game thread only.
+/// Needs a current GLES2 context in every call; game thread only (`prepareDevice` excepted).
 #pragma once
 
 #include <cstdint>
@@ -44,6 +44,14 @@ class Gles2Renderer : public Renderer {
   Gles2Renderer(const Gles2Renderer&) = delete;
   Gles2Renderer& operator=(const Gles2Renderer&) = delete;
 
+  /// Makes the programs and buffers on the current context now rather than in the first frame,
+  /// and draws one transparent quad with the untinted program: a driver that compiles a shader
+  /// variant at its first draw (Mesa's llvmpipe, about 8 ms) does that now too. Leaves the
+  /// bound framebuffer's content undefined (every frame clears it). May run on the thread that
+  /// made the context, before handing it to the renderer's thread, while that thread installs
+  /// the renderer but draws nothing: it touches the device objects only, not the textures, the
+  /// frame count or the statistics. False (logged) when a program does not build.
+  bool prepareDevice();
   /// Clears the whole frame black and sets the viewport and projection of `view`.
   void beginFrame(const View& view) override;
   /// Appends the quad to the current batch, or starts a new batch on a texture or blend change.
@@ -89,10 +97,19 @@ class Gles2Renderer : public Renderer {
   };
 
   bool ensureDeviceObjects();
+  // The GL state every frame starts from: cleared `frameWidth` x `frameHeight`, design points
+  // of `design` mapped onto `viewport`, buffers, blending and programs set.
+  void startDrawing(int frameWidth, int frameHeight, const Rect& viewport, Size design);
+  // Sends the quads of the frame so far and puts back what the frame enabled.
+  void finishDrawing();
   bool link(Program& program, const char* fragmentSource);
   void useProgram(bool tinted);
   uint32_t bindable(const Texture& texture);
   uint32_t upload(const Texture& texture);
+  // A new GL texture of premultiplied RGBA8 `pixels`, bound, with the filtering every texture
+  // draws with.
+  uint32_t makeDeviceTexture(int width, int height, const uint8_t* pixels);
+  void appendQuad(const Quad& quad);
   void uploadChanges(const Texture& texture, Uploaded& entry);
   void releaseScratch();
   void flush();

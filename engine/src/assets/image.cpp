@@ -129,6 +129,16 @@ Image failure(const std::string& label, const std::string& why) {
 
 }  // namespace
 
+void premultiplyAlpha(const uint8_t* rgba, size_t count, uint8_t* out) {
+  for (const uint8_t* end = rgba + count * 4; rgba != end; rgba += 4, out += 4) {
+    const unsigned a = rgba[3];
+    out[0] = static_cast<uint8_t>((rgba[0] * a + 127) / 255);
+    out[1] = static_cast<uint8_t>((rgba[1] * a + 127) / 255);
+    out[2] = static_cast<uint8_t>((rgba[2] * a + 127) / 255);
+    out[3] = static_cast<uint8_t>(a);
+  }
+}
+
 Image Image::loadPng(const std::string& name) {
   FileUtils* files = FileUtils::getInstance();
   std::string full = files->fullPathForFilename(name);

@@ -74,18 +74,11 @@ GLuint compile(GLenum kind, const char* source) {
 
 // Straight alpha in, premultiplied out: what premultiplied source-over blending expects.
 // `area` of the `width`-pixel-wide `rgba` goes to `out`, rows packed (GLES2 has no row length).
-// `out` may be `rgba` itself when `area` is the whole picture.
 void premultiply(const uint8_t* rgba, int width, const PixelRect& area, uint8_t* out) {
-  uint8_t* o = out;
+  const size_t rowBytes = size_t(area.width) * 4;
   for (int row = 0; row < area.height; ++row) {
-    const uint8_t* in = rgba + (size_t(area.y + row) * width + area.x) * 4;
-    for (int col = 0; col < area.width; ++col, in += 4, o += 4) {
-      const unsigned a = in[3];
-      o[0] = static_cast<uint8_t>((in[0] * a + 127) / 255);
-      o[1] = static_cast<uint8_t>((in[1] * a + 127) / 255);
-      o[2] = static_cast<uint8_t>((in[2] * a + 127) / 255);
-      o[3] = static_cast<uint8_t>(a);
-    }
+    premultiplyAlpha(rgba + (size_t(area.y + row) * width + area.x) * 4, size_t(area.width),
+                     out + row * rowBytes);
   }
 }
 
@@ -167,6 +160,28 @@ bool Gles2Renderer::ensureDeviceObjects() {
   return true;
 }
 
+bool Gles2Renderer::prepareDevice() {
+  if (!ensureDeviceObjects()) return false;
+  // One quad of a transparent texel, blended as sprites are: this first draw compiles what
+  // every later untinted one reuses.
+  const uint8_t clear[4] = {0, 0, 0, 0};
+  const GLuint texel = makeDeviceTexture(1, 1, clear);
+  startDrawing(1, 1, Rect(0, 0, 1, 1), Size(1, 1));
+  Quad quad;  // untinted: opaque white
+  quad.x[1] = quad.x[3] = quad.y[2] = quad.y[3] = 1;
+  batchName_ = texel;
+  batchBlend_ = BlendMode::Alpha;
+  batchTinted_ = false;
+  appendQuad(quad);
+  finishDrawing();
+  glDeleteTextures(1, &texel);
+  boundName_ = 0;
+  batchName_ = 0;
+  lastDrawnName_ = 0;
+  current_ = DrawStats{};
+  return true;
+}
+
 void Gles2Renderer::invalidateDeviceObjects() {
   tinted_ = Program{};
   plain_ = Program{};
@@ -190,8 +205,8 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
   const uint64_t revision = texture.revision();
   Image image = texture.readPixels();
   if (image.ok()) {
-    premultiply(image.pixels.data(), image.width, PixelRect{0, 0, image.width, image.height},
-                image.pixels.data());
+    if (!image.premultiplied)
+      premultiplyAlpha(image.pixels.data(), image.pixels.size() / 4, image.pixels.data());
   } else {
     logTagged(LogLevel::Error, "", "cannot upload texture %s: %s; it draws transparent",
               texture.getPath().c_str(), image.error.c_str());
@@ -199,6 +214,19 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
     image.pixels.assign(4, 0);
   }
   const int width = image.width, height = image.height;
+  const GLuint name = makeDeviceTexture(width, height, image.pixels.data());
+  const GLenum error = glGetError();
+  if (error != GL_NO_ERROR) {
+    logTagged(LogLevel::Error, "", "cannot upload texture %s (%dx%d): GL error 0x%04x",
+              texture.getPath().c_str(), width, height, error);
+  }
+  entry.name = name;
+  entry.revision = revision;
+  entry.deviceBytes = size_t(width) * height * 4;
+  return name;
+}
+
+uint32_t Gles2Renderer::makeDeviceTexture(int width, int height, const uint8_t* pixels) {
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
@@ -208,15 +236,7 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-  const GLenum error = glGetError();
-  if (error != GL_NO_ERROR) {
-    logTagged(LogLevel::Error, "", "cannot upload texture %s (%dx%d): GL error 0x%04x",
-              texture.getPath().c_str(), width, height, error);
-  }
-  entry.name = name;
-  entry.revision = revision;
-  entry.deviceBytes = size_t(width) * height * 4;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   return name;
 }
 
@@ -278,19 +298,21 @@ void Gles2Renderer::beginFrame(const View& view) {
     reuploadAll_ = false;
     for (auto& entry : textures_) upload(*entry.second.texture);
   }
+  Size design = view.getDesignResolutionSize();
+  if (design.width <= 0 || design.height <= 0) design = frame;
+  startDrawing(frameWidth_, frameHeight_, view.getViewportRect(), design);
+}
 
+void Gles2Renderer::startDrawing(int frameWidth, int frameHeight, const Rect& vp, Size design) {
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  glViewport(0, 0, frameWidth_, frameHeight_);
+  glViewport(0, 0, frameWidth, frameHeight);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
 
-  const Rect vp = view.getViewportRect();
   glViewport(static_cast<GLint>(vp.origin.x), static_cast<GLint>(vp.origin.y),
              static_cast<GLsizei>(vp.size.width + 0.5f), static_cast<GLsizei>(vp.size.height + 0.5f));
-  Size design = view.getDesignResolutionSize();
-  if (design.width <= 0 || design.height <= 0) design = frame;
   transform_[0] = 2.0f / design.width;
   transform_[1] = 2.0f / design.height;
   transform_[2] = -1.0f;
@@ -330,6 +352,10 @@ void Gles2Renderer::drawQuad(const Texture& texture, const Quad& quad, BlendMode
     batchTinted_ = false;
     batchName_ = bindable(texture);
   }
+  appendQuad(quad);
+}
+
+void Gles2Renderer::appendQuad(const Quad& quad) {
   for (int i = 0; i < 4; ++i) {
     vertices_.push_back(
         {quad.x[i], quad.y[i], quad.u[i], quad.v[i], quad.color.r, quad.color.g, quad.color.b, quad.color.a});
@@ -387,15 +413,17 @@ void Gles2Renderer::flush() {
 }
 
 void Gles2Renderer::endFrame() {
-  if (tinted_.name) {
-    flush();
-    glDisableVertexAttribArray(kPositionAttrib);
-    glDisableVertexAttribArray(kTexCoordAttrib);
-    glDisableVertexAttribArray(kColorAttrib);
-  }
+  if (tinted_.name) finishDrawing();
   batchTexture_ = nullptr;
   lastStats_ = current_;
   if (++frames_ % kReleaseInterval == 0) releaseUnused();
+}
+
+void Gles2Renderer::finishDrawing() {
+  flush();
+  glDisableVertexAttribArray(kPositionAttrib);
+  glDisableVertexAttribArray(kTexCoordAttrib);
+  glDisableVertexAttribArray(kColorAttrib);
 }
 
 void Gles2Renderer::releaseUnused() {
