@@ -138,12 +138,8 @@ int runHeadless(int argc, char** argv) {
   gloop::installRunnerHooks();
   std::unique_ptr<gloop::OffscreenRendering> rendering;
   if (args.render) {
-    std::string error;
-    rendering = gloop::OffscreenRendering::create(args.runner.frameWidth, args.runner.frameHeight, &error);
-    if (!rendering) {
-      std::fprintf(stderr, "gloop: --render: no offscreen GLES2 context: %s\n", error.c_str());
-      return 1;
-    }
+    // Mesa takes tens of milliseconds to start: the game launches meanwhile.
+    rendering = gloop::OffscreenRendering::start(args.runner.frameWidth, args.runner.frameHeight);
     gloop::OffscreenRendering* drawing = rendering.get();
     args.runner.beforeSurface = [drawing](int width, int height) { drawing->prepareSurface(width, height); };
   }
@@ -159,6 +155,7 @@ int runHeadless(int argc, char** argv) {
     }
     failed = stage::runScript(script, stdout, stderr, args.runner);
   }
+  if (rendering) rendering->settle();
   return failed == 0 ? 0 : 1;
 }
 
