@@ -22,11 +22,11 @@
 
 #include "DesktopHost.h"
 #include "GameApp.h"
+#include "curl_part_transport.h"
 #include "desktop_player.h"
 #include "game_hooks.h"
 #include "offscreen_render.h"
 #include "stage/automation.h"
-#include "stage/curl_transport.h"
 #include "stage/director.h"
 #include "stage/headless.h"
 #include "stage/http_client.h"
@@ -37,11 +37,11 @@ namespace {
 
 // What every mode of the program starts with, once the flags have set the environment: the
 // game's names for the engine (its file roots are read from that environment), the desktop
-// host, libcurl for HTTP, and the game's launch entry.
+// host, libcurl for HTTP (its part loaded by the first exchange), and the game's launch entry.
 void installGame() {
   stage::setIdentity(GameApp::identity());
   GloopHost::install(&DesktopHost::instance());
-  stage::HttpClient::getInstance()->setTransport(std::make_unique<stage::CurlTransport>());
+  stage::HttpClient::getInstance()->setTransport(std::make_unique<gloop::CurlPartTransport>());
   stage::Platform::setLaunchEntry(&GameApp::launch);
 }
 
