@@ -134,15 +134,15 @@ int runHeadless(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
-  installGame();
-  gloop::installRunnerHooks();
+  // Mesa takes tens of milliseconds to start: it starts first, and the game launches meanwhile.
   std::unique_ptr<gloop::OffscreenRendering> rendering;
   if (args.render) {
-    // Mesa takes tens of milliseconds to start: the game launches meanwhile.
     rendering = gloop::OffscreenRendering::start(args.runner.frameWidth, args.runner.frameHeight);
     gloop::OffscreenRendering* drawing = rendering.get();
     args.runner.beforeSurface = [drawing](int width, int height) { drawing->prepareSurface(width, height); };
   }
+  installGame();
+  gloop::installRunnerHooks();
   gloop::installRenderHooks(rendering.get());
   int failed = 0;
   if (args.script.empty()) {
