@@ -25,7 +25,6 @@ TEST_F(OffscreenStartTest, TheContextMadeOnItsThreadDrawsWhereItIsTaken) {
   std::string error;
   context = pending.take(&error);
   ASSERT_NE(context, nullptr) << error;
-  EXPECT_TRUE(pending.taken());
   EXPECT_EQ(context->width(), 96);
   EXPECT_FALSE(context->rendererName().empty());
   // The thread made the device objects and nothing else: no frame, no texture, no statistics.
@@ -57,10 +56,11 @@ TEST_F(OffscreenStartTest, AFailureOnTheThreadComesBackWithItsCause) {
 
 TEST_F(OffscreenStartTest, AContextNeverTakenGoesWithItsHandleAndLeavesTheCurrentOneAlone) {
   auto view = viewFor(512, 320);
-  { stage::PendingOffscreenContext pending(64, 64); }
-  // No makeCurrent here: the suite's context must still be current.
-  auto green = solidTexture({0, 255, 0, 255});
   stage::Gles2Renderer renderer;
+  { stage::PendingOffscreenContext pending(64, 64, &renderer); }
+  // No makeCurrent here: the suite's context is still current, and the renderer, whose device
+  // objects went with the other context, makes them again on this one.
+  auto green = solidTexture({0, 255, 0, 255});
   renderer.beginFrame(*view);
   renderer.drawQuad(*green, rectQuad(0, 0, 512, 320), BlendMode::Alpha);
   renderer.endFrame();

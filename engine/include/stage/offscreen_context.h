@@ -74,12 +74,13 @@ class OffscreenContext {
 /// taken goes with the handle.
 class PendingOffscreenContext {
  public:
-  /// Starts the thread making a `width` x `height` context. With `renderer`, the thread also
-  /// makes the renderer's device objects on it (`Gles2Renderer::prepareDevice`), so that the
-  /// first frame finds them made: until `take` returns, the renderer may be installed but must
-  /// not draw.
+  /// Starts the thread making a `width` x `height` context. With `renderer` (which outlives the
+  /// handle), the thread also makes the renderer's device objects on it
+  /// (`Gles2Renderer::prepareDevice`), so that the first frame finds them made: until `take`
+  /// returns, the renderer may be installed but must not draw.
   PendingOffscreenContext(int width, int height, Gles2Renderer* renderer = nullptr);
-  /// Joins the thread; destroys the context if it was never taken.
+  /// Joins the thread; destroys the context if it was never taken, and then the renderer forgets
+  /// the device objects it had on it.
   ~PendingOffscreenContext();
   PendingOffscreenContext(const PendingOffscreenContext&) = delete;
   PendingOffscreenContext& operator=(const PendingOffscreenContext&) = delete;
@@ -87,10 +88,9 @@ class PendingOffscreenContext {
   /// Waits for the thread and makes the context current on the calling thread. nullptr, with
   /// `error` filled, when no context could be made, and on every call after the first.
   std::unique_ptr<OffscreenContext> take(std::string* error = nullptr);
-  /// True once `take` was called.
-  bool taken() const { return taken_; }
 
  private:
+  Gles2Renderer* const renderer_;
   // Written by the thread, read only after joining it.
   std::unique_ptr<OffscreenContext> context_;
   std::string error_;

@@ -272,13 +272,14 @@ void OffscreenContext::destroyContext() {
   egl_.reset();
 }
 
-PendingOffscreenContext::PendingOffscreenContext(int width, int height, Gles2Renderer* renderer) {
+PendingOffscreenContext::PendingOffscreenContext(int width, int height, Gles2Renderer* renderer)
+    : renderer_(renderer) {
   try {
-    thread_ = std::thread([this, width, height, renderer] {
+    thread_ = std::thread([this, width, height] {
       context_ = OffscreenContext::create(width, height, &error_);
       if (!context_) return;
       // A failure is logged by the renderer, and its first frame tries again.
-      if (renderer) renderer->prepareDevice();
+      if (renderer_) renderer_->prepareDevice();
       context_->release();
     });
   } catch (const std::system_error& e) {
@@ -288,6 +289,10 @@ PendingOffscreenContext::PendingOffscreenContext(int width, int height, Gles2Ren
 
 PendingOffscreenContext::~PendingOffscreenContext() {
   if (thread_.joinable()) thread_.join();
+  if (context_ && renderer_) {
+    context_.reset();
+    renderer_->invalidateDeviceObjects();
+  }
 }
 
 std::unique_ptr<OffscreenContext> PendingOffscreenContext::take(std::string* error) {
