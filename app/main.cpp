@@ -155,8 +155,9 @@ int runHeadless(int argc, char** argv) {
     }
     failed = stage::runScript(script, stdout, stderr, args.runner);
   }
-  if (rendering) rendering->settle();
-  return failed == 0 ? 0 : 1;
+  const int exitCode = failed == 0 ? 0 : 1;
+  if (rendering) rendering->endProcess(exitCode);
+  return exitCode;
 }
 
 int runPlayer(int argc, char** argv) {

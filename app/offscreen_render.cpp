@@ -46,7 +46,7 @@ void OffscreenRenderer::endFrame() {
 }
 
 OffscreenRendering::OffscreenRendering(int width, int height)
-    : renderer_(*this), pending_(width, height, &renderer_) {}
+    : prefetcher_(std::in_place), renderer_(*this), pending_(width, height, &renderer_) {}
 
 std::unique_ptr<OffscreenRendering> OffscreenRendering::start(int width, int height) {
   return std::unique_ptr<OffscreenRendering>(new OffscreenRendering(width, height));
@@ -56,7 +56,7 @@ void OffscreenRendering::beginFirstFrame() {
   if (stage::Scene* scene = stage::Director::getInstance()->getRunningScene()) {
     TextureRecorder recorder;
     scene->visit(recorder, stage::AffineTransform::identity());
-    for (const stage::Texture* texture : recorder.textures()) prefetcher_.prefetch(*texture, true);
+    for (const stage::Texture* texture : recorder.textures()) prefetcher_->prefetch(*texture, true);
   }
   context();
 }
@@ -77,6 +77,13 @@ stage::OffscreenContext& OffscreenRendering::context() {
   stage::log("gloop: drawing offscreen with %s (EGL %s)", context_->rendererName().c_str(),
              context_->platformName().c_str());
   return *context_;
+}
+
+void OffscreenRendering::endProcess(int exitCode) {
+  context();
+  prefetcher_.reset();
+  std::fflush(nullptr);
+  std::_Exit(exitCode);
 }
 
 void OffscreenRendering::prepareSurface(int width, int height) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "stage/automation.h"
@@ -58,9 +59,12 @@ class OffscreenRendering {
   /// The context, current on the calling thread: taken over on the first call, which waits for
   /// the thread making it. Ends the run, as the class comment says, when there is none.
   stage::OffscreenContext& context();
-  /// Waits for the context if no frame needed it, so that a run without one still ends with
-  /// the cause.
-  void settle() { context(); }
+  /// Ends the process once the run is over, with `exitCode`: waits for the context if no frame
+  /// needed it (a run without one still ends with the cause), stops the prefetcher's thread and
+  /// flushes the output, then exits without tearing the driver down. llvmpipe's context, its
+  /// threads and LLVM's globals go with the process; destroying them first costs about 9 ms and
+  /// leaves nothing that the end of the process would not.
+  [[noreturn]] void endProcess(int exitCode);
 
   /// Writes the last frame drawn as a PNG at `path`; "" on success, else the reason.
   std::string screenshot(const std::string& path);
@@ -71,8 +75,9 @@ class OffscreenRendering {
   // Before the first frame draws: its pictures go to the prefetcher, then the context is taken.
   void beginFirstFrame();
 
-  // Started before the context's thread, whose loading of Mesa would hold up its start.
-  stage::PixelPrefetcher prefetcher_;
+  // Started before the context's thread, whose loading of Mesa would hold up its start, and
+  // stopped by endProcess.
+  std::optional<stage::PixelPrefetcher> prefetcher_;
   std::unique_ptr<stage::OffscreenContext> context_;  // once taken over
   OffscreenRenderer renderer_;                        // the context's thread prepares it first
   stage::PendingOffscreenContext pending_;            // after renderer_, whose set-up it runs
