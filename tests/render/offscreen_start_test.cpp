@@ -10,7 +10,6 @@ namespace rendertest {
 namespace {
 
 using stage::BlendMode;
-using stage::Color4B;
 
 class OffscreenStartTest : public RenderTest {
  protected:

@@ -90,6 +90,9 @@ class PendingOffscreenContext {
   std::unique_ptr<OffscreenContext> take(std::string* error = nullptr);
 
  private:
+  // The thread's work.
+  void make(int width, int height);
+
   Gles2Renderer* const renderer_;
   // Written by the thread, read only after joining it.
   std::unique_ptr<OffscreenContext> context_;

@@ -275,16 +275,18 @@ void OffscreenContext::destroyContext() {
 PendingOffscreenContext::PendingOffscreenContext(int width, int height, Gles2Renderer* renderer)
     : renderer_(renderer) {
   try {
-    thread_ = std::thread([this, width, height] {
-      context_ = OffscreenContext::create(width, height, &error_);
-      if (!context_) return;
-      // A failure is logged by the renderer, and its first frame tries again.
-      if (renderer_) renderer_->prepareDevice();
-      context_->release();
-    });
+    thread_ = std::thread(&PendingOffscreenContext::make, this, width, height);
   } catch (const std::system_error& e) {
     error_ = std::string("cannot start the thread that makes the context: ") + e.what();
   }
+}
+
+void PendingOffscreenContext::make(int width, int height) {
+  context_ = OffscreenContext::create(width, height, &error_);
+  if (!context_) return;
+  // A failure is logged by the renderer, and its first frame tries again.
+  if (renderer_) renderer_->prepareDevice();
+  context_->release();
 }
 
 PendingOffscreenContext::~PendingOffscreenContext() {
