@@ -1,7 +1,8 @@
 // Test-only natives of gloopjvm.GameProbe: they read the game's state inside the Android-flavoured
-// libgloop.so (already loaded by the activity), which the JVM test cannot see otherwise. They live
-// in their own library so that the product library stays free of test code. Call them on the GL
-// thread, like every other call into the game.
+// libgloop.so, which the JVM test cannot see otherwise. They are linked into a build of that
+// library of their own (tests/android/probe/libgloop.so, the one the activity loads), so that they
+// reach the very objects the activity drives, while the shipped library stays free of test code.
+// Call them on the GL thread, like every other call into the game.
 #include <cxxabi.h>
 #include <jni.h>
 
@@ -43,10 +44,6 @@ jfloatArray floats(JNIEnv* env, std::initializer_list<float> values) {
 }  // namespace
 
 extern "C" {
-
-// Without a load hook of its own, the VM would find libgloop.so's (a dependency of this library)
-// and run the game's start-up a second time.
-JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) { return JNI_VERSION_1_4; }
 
 JNIEXPORT jstring JNICALL Java_gloopjvm_GameProbe_screen(JNIEnv* env, jclass) {
   stage::Scene* scene = stage::Director::getInstance()->getRunningScene();

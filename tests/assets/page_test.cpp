@@ -61,6 +61,22 @@ TEST(Pages, EveryPictureFileHasAPlaceOfItsOwnInsideItsPage) {
   }
 }
 
+TEST(Pages, NoPictureFileIsLargerThanTheSmallestDeviceTextureLimit) {
+  // GLES2 itself promises 64 pixels a side; every device the game ships to takes 2048, and not
+  // necessarily more: a larger texture would not draw there. Every PNG counts, pages or not.
+  constexpr int kDeviceLimit = 2048;
+  int checked = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(resourceRoot())) {
+    if (entry.path().extension() != ".png") continue;
+    const Pixels png = readPng(entry.path());
+    ASSERT_GT(png.width, 0) << entry.path() << " does not decode";
+    EXPECT_TRUE(png.width <= kDeviceLimit && png.height <= kDeviceLimit)
+        << entry.path() << " is " << png.width << " x " << png.height;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << "no PNG under " << resourceRoot();
+}
+
 TEST(Pages, LargePagesAreTheSmallOnesAtTwiceThePixels) {
   const PageIndex sd = readIndex(assetgen::kSdFolder), hd = readIndex(assetgen::kHdFolder);
   ASSERT_EQ(sd.pages.size(), hd.pages.size());

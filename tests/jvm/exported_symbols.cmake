@@ -1,26 +1,30 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails unless the dynamic symbols that LIBRARY defines (NM -D --defined-only) are exactly
-# JNI_OnLoad and the JNI natives (Java_...) that REFERENCE, the same objects linked with every
-# symbol visible, defines: nothing more is shown, no entry point was lost. Prints them, and the
-# size of LIBRARY stripped (STRIP, into WORK).
-function(defined_symbols library out)
-  execute_process(COMMAND "${NM}" -D --defined-only "${library}" RESULT_VARIABLE rc OUTPUT_VARIABLE table
+# JNI_OnLoad and the JNI natives (Java_...) that the objects it is linked from (OBJECTS, separated
+# by "|") define: nothing more is shown, no entry point was lost. Prints them, and the size of
+# LIBRARY stripped (STRIP, into WORK).
+function(defined_symbols out)
+  execute_process(COMMAND "${NM}" --defined-only ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE table
                   ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR table STREQUAL "")
-    message(FATAL_ERROR "cannot read the dynamic symbols of ${library}: ${err}")
+    message(FATAL_ERROR "cannot read the symbols of ${ARGN}: ${err}")
   endif()
   string(REGEX MATCHALL "[^\n]+" lines "${table}")
   set(names)
   foreach(line ${lines})
-    string(REGEX REPLACE "^.* " "" name "${line}")
-    list(APPEND names ${name})
+    # "address type name" lines; the per-file headers of several objects have no type.
+    if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^ ]+)$")
+      list(APPEND names ${CMAKE_MATCH_1})
+    endif()
   endforeach()
+  list(REMOVE_DUPLICATES names)
   list(SORT names)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
-defined_symbols("${LIBRARY}" exported)
-defined_symbols("${REFERENCE}" everything)
+defined_symbols(exported -D "${LIBRARY}")
+string(REPLACE "|" ";" objects "${OBJECTS}")
+defined_symbols(everything ${objects})
 set(entry_points)
 foreach(name ${everything})
   if(name MATCHES "^(JNI_OnLoad|Java_[A-Za-z0-9_]+)$")
@@ -29,9 +33,9 @@ foreach(name ${everything})
 endforeach()
 
 list(LENGTH exported count)
-list(LENGTH everything all)
+list(LENGTH objects object_count)
 list(JOIN exported "\n  " listed)
-message(STATUS "${LIBRARY} exports ${count} symbols (the same objects with every symbol visible: ${all}):\n  ${listed}")
+message(STATUS "${LIBRARY} exports ${count} symbols (the entry points of its ${object_count} objects):\n  ${listed}")
 if(NOT exported STREQUAL entry_points)
   set(extra ${exported})
   list(REMOVE_ITEM extra ${entry_points})

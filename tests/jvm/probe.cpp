@@ -1,6 +1,7 @@
-// Test-only natives of gloopjvm.Probe: they make the game library (libgloop.so, already loaded
-// by the host class) call its host exactly as the game does, and show what it logged. They live
-// in their own library so that the product library stays free of test code.
+// Test-only natives of gloopjvm.Probe: they make the game library call its host exactly as the
+// game does, and show what it logged. They are linked into a build of libgloop.so of their own
+// (tests/jvm/probe/libgloop.so, the library the test's host loads), so that they reach the very
+// objects the host talks to, while the shipped library stays free of test code.
 #include <jni.h>
 
 #include <cstdlib>
@@ -58,10 +59,6 @@ jobjectArray takeStrings(JNIEnv* env, std::vector<std::string> CapturedLog::*fie
 }  // namespace
 
 extern "C" {
-
-// Without a load hook of its own, the VM would find libgloop.so's (a dependency of this library)
-// and run the library's start-up a second time.
-JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) { return JNI_VERSION_1_4; }
 
 JNIEXPORT void JNICALL Java_gloopjvm_Probe_startLogCapture(JNIEnv*, jclass) {
   stage::setLogSink([](stage::LogLevel, const std::string& tag, const std::string& line) {

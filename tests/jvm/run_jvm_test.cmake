@@ -29,4 +29,9 @@ foreach(phase ${phases})
   if("${out}${err}" MATCHES "WARNING in native method|FATAL ERROR")
     message(FATAL_ERROR "${MAIN} ${phase}: the VM reported JNI misuse")
   endif()
+  # The probe watches the engine's assertions from its first call on, which loads the library:
+  # one in the load hook, before that, reaches only the default log on standard error.
+  if("${out}${err}" MATCHES "Assert failed")
+    message(FATAL_ERROR "${MAIN} ${phase}: an engine assertion failed")
+  endif()
 endforeach()

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <stdexcept>
+#include <string>
 
 #include "plist_writer.h"
 
@@ -70,7 +72,7 @@ bool placeAll(const std::vector<FrameSize>& frames, const std::vector<size_t>& o
 
 }  // namespace
 
-Packing packFrames(const std::vector<FrameSize>& frames, int padding) {
+Packing packFrames(const std::vector<FrameSize>& frames, int padding, int maxWidth) {
   std::vector<size_t> order(frames.size());
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -86,7 +88,7 @@ Packing packFrames(const std::vector<FrameSize>& frames, int padding) {
   }
   Packing best;
   long long bestArea = std::numeric_limits<long long>::max();
-  for (int width = widest; width <= 4096; width += 2) {
+  for (int width = widest; width <= maxWidth; width += 2) {
     std::vector<PlacedFrame> placed;
     int height = 0;
     if (!placeAll(frames, order, width, padding, placed, height)) continue;
@@ -98,6 +100,9 @@ Packing packFrames(const std::vector<FrameSize>& frames, int padding) {
     }
     if (height < width / 2 && a > 2 * area) break;  // only flatter from here on
   }
+  if (best.width == 0)
+    throw std::runtime_error("an atlas frame is wider than an atlas of " + std::to_string(maxWidth) +
+                             " may be");
   return best;
 }
 

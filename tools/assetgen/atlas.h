@@ -30,8 +30,9 @@ struct Packing {
 };
 
 /// Packs frames unrotated with `padding` transparent pixels around each (skyline, bottom-left
-/// first), trying texture widths for the smallest area. Deterministic for equal input.
-Packing packFrames(const std::vector<FrameSize>& frames, int padding);
+/// first), trying texture widths up to `maxWidth` for the smallest area. Deterministic for equal
+/// input. Throws std::runtime_error when a frame is wider than `maxWidth` allows.
+Packing packFrames(const std::vector<FrameSize>& frames, int padding, int maxWidth);
 
 /// The property list (XML, texture-packer format 2) of a packing whose texture is
 /// `textureFileName` (relative to the property list's folder).

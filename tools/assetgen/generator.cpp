@@ -64,12 +64,13 @@ struct SurfaceRef {
 };
 
 // Packs one atlas's frames in design points, so that both resolutions share one layout and
-// imagehd/ is image/ at exactly twice the pixels.
+// imagehd/ is image/ at exactly twice the pixels; narrow enough to share a page with full-screen
+// pictures.
 Packing atlasLayout(Atlas id) {
   std::vector<FrameSize> sizes;
   for (const ImageEntry& e : images())
     if (e.atlas == id) sizes.push_back({e.name, e.width, e.height});
-  return packFrames(sizes, kAtlasPadding);
+  return packFrames(sizes, kAtlasPadding, kMaxAtlasWidth);
 }
 
 // The layout at `scale` pixels per point.

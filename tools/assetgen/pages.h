@@ -9,8 +9,16 @@
 
 namespace assetgen {
 
-/// Widest and tallest page in design points (2048 pixels in image/, 4096 in imagehd/).
-constexpr int kMaxPageSide = 2048;
+/// Widest and tallest page in design points: 1024 pixels in image/, 2048 in imagehd/, the largest
+/// texture that every GLES2 device we ship to takes (GL_MAX_TEXTURE_SIZE is at least 2048 there).
+constexpr int kMaxPageSide = 1024;
+
+/// Width in design points of the full-screen pictures (backgrounds and banners).
+constexpr int kFullScreenWidth = 512;
+
+/// Widest an atlas may be, in design points: so that it sits on a page beside a column of
+/// full-screen pictures (margins included), where a page holds three of them at most.
+constexpr int kMaxAtlasWidth = kMaxPageSide - (kFullScreenWidth + 2 * kPageMargin) - 2 * kPageMargin;
 
 /// One picture's place on its page, in design points from the page's top left (margin excluded).
 struct PagePlace {
@@ -29,13 +37,16 @@ struct PageLayout {
   std::vector<PagePlace> places;  ///< sorted by name
 };
 
-/// The page a picture file belongs to ("menu", "game", ...); empty for one that ships as a file
-/// of its own. Atlas frames are not pictures of a page (an atlas's whole texture may be).
+/// The page group a picture file belongs to ("menu", "game", ...); empty for one that ships as a
+/// file of its own. Atlas frames are not pictures of a page (an atlas's whole texture may be).
 std::string pageOf(const ImageEntry& entry);
 
-/// Packs every picture of `pictures` that has a page onto it (stb_rect_pack, smallest page area
-/// first); sizes are design points. The same layout serves both resolutions: imagehd/ is it at
-/// twice the pixels. Throws std::runtime_error when a page's pictures do not fit kMaxPageSide.
+/// Packs every picture of `pictures` that has a page group onto its pages (stb_rect_pack, the
+/// smallest page by area); sizes are design points. A group's pictures fill its pages in the
+/// order of the page rules: a page takes them until the next one would not fit kMaxPageSide
+/// either way, and the rest go on to the group's next page ("pages/game.png", then
+/// "pages/game_2.png", ...). The same layout serves both resolutions: imagehd/ is it at twice the
+/// pixels. Throws std::runtime_error naming a picture that no page can hold.
 std::vector<PageLayout> layoutPages(const std::vector<ImageEntry>& pictures);
 
 /// The index (an XML property list) of the pages at `scale` pixels per point: every page file

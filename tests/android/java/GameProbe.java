@@ -1,9 +1,12 @@
 package gloopjvm;
 
-/** Test-only natives (libandroid_jvm_probe.so) that read the game's state; GL thread only. */
+/**
+ * Test-only natives that read the game's state; GL thread only. They are in the test's build of
+ * libgloop.so itself, which the activity has loaded by the time the test calls them.
+ */
 final class GameProbe {
   static {
-    System.loadLibrary("android_jvm_probe");
+    System.loadLibrary("gloop");
   }
 
   /** The class of the running screen (the running scene's child with tag 0), "" when none. */

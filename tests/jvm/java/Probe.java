@@ -1,12 +1,13 @@
 package gloopjvm;
 
 /**
- * Test-only natives (libgloop_jvm_probe.so) that make the game library call its host, the way
- * the game's screens do, and show what the library logged.
+ * Test-only natives that make the game library call its host, the way the game's screens do, and
+ * show what the library logged. They are in the test's build of libgloop.so itself, which the
+ * first of this class and the host class to start loads (the second finds it loaded).
  */
 final class Probe {
   static {
-    System.loadLibrary("gloop_jvm_probe");
+    System.loadLibrary("gloop");
   }
 
   static native void startLogCapture();

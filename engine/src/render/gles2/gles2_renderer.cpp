@@ -4,6 +4,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <string>
 
 #include "stage/log.h"
 #include "stage/texture.h"
@@ -203,7 +204,17 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
   if (entry.name) glDeleteTextures(1, &entry.name);
   // A file-backed texture is decoded here and its pixels are dropped once they are on the device.
   const uint64_t revision = texture.revision();
-  Image image = texture.readPixels();
+  // A texture larger than the device takes would draw as garbage or not at all: it is refused
+  // before its file is decoded, and draws transparent like a picture that cannot be read.
+  GLint limit = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+  Image image;
+  if (limit > 0 && std::max(texture.getPixelsWide(), texture.getPixelsHigh()) > limit) {
+    image.error = std::to_string(texture.getPixelsWide()) + "x" + std::to_string(texture.getPixelsHigh()) +
+                  " pixels, more than this device's texture limit of " + std::to_string(limit);
+  } else {
+    image = texture.readPixels();
+  }
   if (image.ok()) {
     if (!image.premultiplied)
       premultiplyAlpha(image.pixels.data(), image.pixels.size() / 4, image.pixels.data());
