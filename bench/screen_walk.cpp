@@ -1,5 +1,5 @@
 // Walks every screen of the game offscreen with the real GLES2 renderer (Mesa llvmpipe through
-// EGL, no display) and prints the draw calls and texture switches of each: the main menu, the
+// EGL, no display) and prints the draw calls and texture binds of each: the main menu, the
 // options layer, the tutorial, the item screen (with a popup), a whole timed game with a throw
 // at the basket whenever a ball rests, the pause panel in the middle of it, and the result
 // summary; and the back key's quit confirmation over each of them ("quit/..."). Every frame of a
@@ -7,8 +7,9 @@
 //
 //   screen_walk [--frame WxH] [--batches]
 //
-// --batches also prints, for the busiest frame of each screen, which texture every draw call
-// used, in order: what to regroup when a screen needs more calls than it should.
+// --batches also prints, for the busiest frame of each screen, its draw calls in order with their
+// quads and the textures each drew from: what to regroup when a screen needs more calls than it
+// should.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -46,45 +47,55 @@ namespace {
 constexpr float kFrame = 1.0f / 60;
 constexpr int kMaxGameFrames = 7000;
 
-// Forwards to the GLES2 renderer and remembers which texture each batch of the frame drew from,
-// counted the way the renderer batches (a new batch when the texture or the blend changes).
-class BatchRecorder : public stage::Renderer {
+// Forwards to the GLES2 renderer and remembers which textures each batch of the frame drew
+// from: the renderer's own rule (`QuadBatcher` over the renderer's texture units) decides them.
+class BatchRecorder : public stage::Renderer, private stage::QuadBatcher::Sink {
  public:
   void beginFrame(const stage::View& view) override {
     inner_.beginFrame(view);
+    batcher_.setUnits(inner_.textureUnits());
+    batcher_.beginFrame();
     batches_.clear();
-    last_ = nullptr;
   }
   void drawQuad(const stage::Texture& texture, const stage::Quad& quad, stage::BlendMode blend) override {
-    if (&texture != last_ || blend != lastBlend_ || batches_.empty()) {
-      std::string name = texture.getPath().empty() ? "(made in code)" : texture.getPath();
-      const std::string& root = stage::FileUtils::getInstance()->getResourceRoot();
-      if (name.compare(0, root.size(), root) == 0) name = name.substr(root.size());
-      batches_.push_back(blend == stage::BlendMode::Additive ? name + " (additive)" : name);
-    }
-    last_ = &texture;
-    lastBlend_ = blend;
+    batcher_.add(texture, blend);
     inner_.drawQuad(texture, quad, blend);
   }
   void endFrame() override {
+    batcher_.endFrame();
     inner_.endFrame();
     lastStats_ = inner_.lastFrameStats();
   }
   void invalidateDeviceObjects() override { inner_.invalidateDeviceObjects(); }
   const std::vector<std::string>& batches() const { return batches_; }
+  int textureUnits() const { return inner_.textureUnits(); }
 
  private:
+  void drawBatch(const stage::QuadBatcher::Batch& batch) override {
+    const std::string& root = stage::FileUtils::getInstance()->getResourceRoot();
+    std::string line;
+    for (int slot = 0; slot < batch.slots; ++slot) {
+      std::string name =
+          batch.textures[slot]->getPath().empty() ? "(made in code)" : batch.textures[slot]->getPath();
+      if (name.compare(0, root.size(), root) == 0) name = name.substr(root.size());
+      line += (slot ? " + " : "") + name;
+    }
+    if (batch.blend == stage::BlendMode::Additive) line += " (additive)";
+    batches_.push_back(std::to_string(batch.quads) + " quads: " + line);
+  }
+
   stage::Gles2Renderer inner_;
+  stage::QuadBatcher batcher_{this};
   std::vector<std::string> batches_;
-  const stage::Texture* last_ = nullptr;
-  stage::BlendMode lastBlend_ = stage::BlendMode::Alpha;
 };
 
-// The figures of one screen: every frame's draw calls and switches, and the busiest frame's batches.
+// The figures of one screen: every frame's draw calls and binds, and the busiest frame's batches.
 struct ScreenFigures {
   std::vector<int> drawCalls;
-  std::vector<int> switches;
+  std::vector<int> binds;
   std::vector<std::string> busiest;
+  int busiestCalls = 0;
+  int busiestBinds = 0;
 };
 
 class Walk {
@@ -103,10 +114,15 @@ class Walk {
     if (!figures_.count(screen)) order_.push_back(screen);
     ScreenFigures& f = figures_[screen];
     const stage::DrawStats& stats = renderer_.lastFrameStats();
-    if (f.drawCalls.empty() || stats.drawCalls > *std::max_element(f.drawCalls.begin(), f.drawCalls.end()))
+    // The busiest frame: the most draw calls, and of those the most binds.
+    if (f.drawCalls.empty() || stats.drawCalls > f.busiestCalls ||
+        (stats.drawCalls == f.busiestCalls && stats.textureSwitches > f.busiestBinds)) {
       f.busiest = renderer_.batches();
+      f.busiestCalls = stats.drawCalls;
+      f.busiestBinds = stats.textureSwitches;
+    }
     f.drawCalls.push_back(stats.drawCalls);
-    f.switches.push_back(stats.textureSwitches);
+    f.binds.push_back(stats.textureSwitches);
   }
 
   // The back key's quit confirmation over the running screen for `frames` frames, counted under
@@ -133,20 +149,20 @@ class Walk {
   }
 
   void print() const {
-    std::printf("%-10s %7s %7s %7s %7s | %9s %9s %9s\n", "screen", "frames", "calls", "", "", "switches", "",
+    std::printf("%-10s %7s %7s %7s %7s | %9s %9s %9s\n", "screen", "frames", "calls", "", "", "binds", "",
                 "");
     std::printf("%-10s %7s %7s %7s %7s | %9s %9s %9s\n", "", "", "min", "median", "max", "min", "median",
                 "max");
     for (const std::string& screen : order_) {
       const ScreenFigures& f = figures_.at(screen);
       const auto [callMin, callMedian, callMax] = spread(f.drawCalls);
-      const auto [switchMin, switchMedian, switchMax] = spread(f.switches);
+      const auto [bindMin, bindMedian, bindMax] = spread(f.binds);
       std::printf("%-10s %7zu %7d %7d %7d | %9d %9d %9d\n", screen.c_str(), f.drawCalls.size(), callMin,
-                  callMedian, callMax, switchMin, switchMedian, switchMax);
+                  callMedian, callMax, bindMin, bindMedian, bindMax);
     }
     if (!listBatches_) return;
     for (const std::string& screen : order_) {
-      std::printf("\n%s, busiest frame:\n", screen.c_str());
+      std::printf("\n%s, busiest frame, one line a draw call:\n", screen.c_str());
       for (const std::string& batch : figures_.at(screen).busiest) std::printf("  %s\n", batch.c_str());
     }
   }
@@ -274,6 +290,7 @@ int main(int argc, char** argv) {
   }
   walk.run("summary", 180);
   walk.quitConfirmation("quit/summ");
+  std::printf("textures a batch draws from: %d\n", renderer.textureUnits());
   walk.print();
   return 0;
 }

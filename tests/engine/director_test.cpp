@@ -101,7 +101,7 @@ TEST_F(DirectorTest, StoppedAnimationStepsNothingButTheAutoreleasePool) {
   EXPECT_EQ(updates, 60);
 }
 
-TEST_F(DirectorTest, VisitDrawsVisibleSpritesInOrderAndCountsTextureRuns) {
+TEST_F(DirectorTest, VisitDrawsVisibleSpritesAndCountsTheirBatchesAndTextures) {
   NullRenderer renderer;
   director()->setRenderer(&renderer);
   Texture* numbers = makeTexture(32, 32, "number.png");
@@ -115,7 +115,9 @@ TEST_F(DirectorTest, VisitDrawsVisibleSpritesInOrderAndCountsTextureRuns) {
   scene()->addChild(Sprite::createWithTexture(other), -1);
   tick();
   EXPECT_EQ(renderer.lastFrameStats().quads, 6);
-  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 2) << "one for the background sprite, one for the batch";
+  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1)
+      << "the background sprite and the batch draw from two units";
+  EXPECT_EQ(renderer.lastFrameStats().textureSwitches, 2);
   director()->setRenderer(nullptr);
 }
 

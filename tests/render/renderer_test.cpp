@@ -130,42 +130,142 @@ TEST_F(Gles2RendererTest, TexelTintOpacityAndBlendCombineAsStraightAlpha) {
 
 struct BatchCase {
   const char* name;
-  const char* pattern;  // one letter a quad: A or B = texture, a = texture A additive
+  const char* pattern;  // a quad a letter: A to P a texture of its own colour, lower case additive
   int drawCalls;
-  int textureSwitches;
+  int textureBinds;
 };
 
-TEST_F(Gles2RendererTest, ConsecutiveQuadsOfOneTextureAndBlendShareADrawCall) {
+TEST_F(Gles2RendererTest, BatchesOfManyTexturesDrawEveryQuadFromItsOwnTexture) {
   const BatchCase cases[] = {
       {"one texture", "AAAAAAAAAA", 1, 1},
-      {"alternating", "ABAB", 4, 4},
-      {"runs", "AABBBA", 3, 3},
+      {"alternating", "ABAB", 1, 2},
+      {"eight textures, each back once", "ABCDEFGHHGFEDCBA", 1, 8},
+      {"a ninth texture breaks once", "ABCDEFGHI", 2, 9},
+      {"after the break, units still holding textures serve again", "ABCDEFGHIBCA", 2, 10},
+      // Units 0 and 2 for the program that drew "alternating" on units 0 and 1.
+      {"a batch on units further apart", "ABCDEFGHIC", 2, 9},
+      {"sixteen textures", "ABCDEFGHIJKLMNOP", 2, 16},
       {"blend change keeps the texture", "AAaaA", 3, 1},
+      {"additive runs between", "ABaBb", 4, 2},
       {"single quad", "B", 1, 1},
       {"empty frame", "", 0, 0},
   };
   auto view = viewFor(512, 320);
-  auto a = solidTexture({255, 0, 0, 255});
-  auto b = solidTexture({0, 255, 0, 255});
+  // Texture i has red 20 + 14 i: every quad's pixel tells which texture it came from.
+  std::vector<stage::RefPtr<stage::Texture>> textures;
+  const auto colour = [](int i) {
+    return Color4B{uint8_t(20 + 14 * i), uint8_t(200 - 10 * i), uint8_t(30 + i % 2 * 200), 255};
+  };
+  for (int i = 0; i < 16; ++i) textures.push_back(solidTexture(colour(i)));
+  // One renderer for every case and two frames each: what a unit kept from a frame or a case
+  // before must not leak into the next.
   stage::Gles2Renderer renderer;
   // The headless dump counts with the null renderer: both must tell the same figures.
   stage::NullRenderer counter;
+  const Color4B tint{255, 128, 255, 255};  // every third quad: the tinted programs too
   for (const BatchCase& c : cases) {
     SCOPED_TRACE(c.name);
-    for (stage::Renderer* r :
-         {static_cast<stage::Renderer*>(&renderer), static_cast<stage::Renderer*>(&counter)}) {
-      r->beginFrame(*view);
+    for (int frame = 0; frame < 2; ++frame) {
+      for (stage::Renderer* r :
+           {static_cast<stage::Renderer*>(&renderer), static_cast<stage::Renderer*>(&counter)}) {
+        r->beginFrame(*view);
+        int n = 0;
+        for (const char* p = c.pattern; *p; ++p, ++n) {
+          const bool additive = *p >= 'a';
+          r->drawQuad(*textures[size_t(*p - (additive ? 'a' : 'A'))],
+                      rectQuad(float(8 + n * 30), 100, 24, 24, n % 3 == 2 ? tint : Color4B{}),
+                      additive ? BlendMode::Additive : BlendMode::Alpha);
+        }
+        r->endFrame();
+        EXPECT_EQ(r->lastFrameStats().drawCalls, c.drawCalls);
+        EXPECT_EQ(r->lastFrameStats().textureSwitches, c.textureBinds);
+        EXPECT_EQ(r->lastFrameStats().quads, n);
+      }
+      const stage::FrameImage image = renderer.captureFrame();
       int n = 0;
       for (const char* p = c.pattern; *p; ++p, ++n) {
-        r->drawQuad(*p == 'B' ? *b : *a, rectQuad(float(n * 10), 0, 10, 10),
-                    *p == 'a' ? BlendMode::Additive : BlendMode::Alpha);
+        const Color4B want = colour(*p - (*p >= 'a' ? 'a' : 'A'));
+        const int g = n % 3 == 2 ? (want.g * 128 + 127) / 255 : want.g;
+        EXPECT_TRUE(pixelNear(image, 8 + n * 30 + 12, 320 - 112, {want.r, g, want.b})) << "quad " << n;
       }
-      r->endFrame();
-      EXPECT_EQ(r->lastFrameStats().drawCalls, c.drawCalls);
-      EXPECT_EQ(r->lastFrameStats().textureSwitches, c.textureSwitches);
-      EXPECT_EQ(r->lastFrameStats().quads, n);
     }
   }
+}
+
+TEST_F(Gles2RendererTest, QuadsOfDifferentTexturesInOneBatchBlendInTheOrderTheyCame) {
+  auto view = viewFor(512, 320);
+  auto white = solidTexture({255, 255, 255, 255});
+  auto red = solidTexture({255, 0, 0, 255});
+  auto halfGreen = solidTexture({0, 255, 0, 128});
+  stage::Gles2Renderer renderer;
+  renderer.beginFrame(*view);
+  renderer.drawQuad(*white, rectQuad(0, 0, 512, 320), BlendMode::Alpha);
+  renderer.drawQuad(*red, rectQuad(100, 100, 100, 100), BlendMode::Alpha);
+  renderer.drawQuad(*white, rectQuad(150, 100, 100, 100, {0, 0, 255, 255}),
+                    BlendMode::Alpha);                                           // over the red
+  renderer.drawQuad(*halfGreen, rectQuad(120, 100, 50, 100), BlendMode::Alpha);  // over both
+  renderer.endFrame();
+  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1);
+  const stage::FrameImage image = renderer.captureFrame();
+  EXPECT_TRUE(pixelNear(image, 110, 170, {255, 0, 0}));
+  EXPECT_TRUE(pixelNear(image, 130, 170, {128, 128, 0}));
+  EXPECT_TRUE(pixelNear(image, 160, 170, {0, 128, 127}));
+  EXPECT_TRUE(pixelNear(image, 220, 170, {0, 0, 255}));
+  EXPECT_TRUE(pixelNear(image, 300, 170, {255, 255, 255}));
+}
+
+TEST_F(Gles2RendererTest, PixelsChangedWhileTheTextureIsInTheOpenBatchReachItsLaterQuads) {
+  // A label packs a new glyph into the glyph page after earlier labels put the page in the
+  // batch: the glyph's quad must find its pixels on the device when the batch goes out.
+  auto view = viewFor(512, 320);
+  auto page = solidTexture({255, 0, 0, 255}, 16);
+  auto other = solidTexture({0, 255, 0, 255});
+  stage::Gles2Renderer renderer;
+  renderer.beginFrame(*view);
+  renderer.drawQuad(*page, rectQuad(0, 0, 100, 100), BlendMode::Alpha);
+  renderer.endFrame();  // the page is on the device
+  renderer.beginFrame(*view);
+  renderer.drawQuad(*page, rectQuad(0, 0, 100, 100), BlendMode::Alpha);
+  renderer.drawQuad(*other, rectQuad(100, 0, 100, 100), BlendMode::Alpha);
+  std::vector<uint8_t> blue(8 * 16 * 4, 0);
+  for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+  page->updatePixels({8, 0, 8, 16}, blue.data());  // its right half
+  stage::Quad rightHalf = rectQuad(200, 0, 100, 100);
+  for (int i : {0, 2}) rightHalf.u[i] = 0.5f;
+  renderer.drawQuad(*page, rightHalf, BlendMode::Alpha);
+  renderer.endFrame();
+  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1);
+  const stage::FrameImage image = renderer.captureFrame();
+  EXPECT_TRUE(pixelNear(image, 150, 270, {0, 255, 0}));
+  EXPECT_TRUE(pixelNear(image, 250, 270, {0, 0, 255}));
+}
+
+TEST_F(Gles2RendererTest, AContextLostMidFrameDropsTheRestOfItAndTheNextFrameIsWhole) {
+  auto view = viewFor(512, 320);
+  auto red = solidTexture({255, 0, 0, 255});
+  auto green = solidTexture({0, 255, 0, 255});
+  stage::Gles2Renderer renderer;
+  const auto both = [&] {
+    renderer.beginFrame(*view);
+    renderer.drawQuad(*red, rectQuad(0, 0, 100, 100), BlendMode::Alpha);
+    renderer.drawQuad(*green, rectQuad(100, 0, 100, 100), BlendMode::Alpha);
+    renderer.endFrame();
+  };
+  both();
+  renderer.beginFrame(*view);
+  renderer.drawQuad(*red, rectQuad(0, 0, 100, 100), BlendMode::Alpha);
+  std::string error;
+  ASSERT_TRUE(context_->recreate(&error)) << error;
+  renderer.invalidateDeviceObjects();
+  renderer.drawQuad(*green, rectQuad(100, 0, 100, 100), BlendMode::Alpha);
+  renderer.endFrame();
+  view = viewFor(512, 320);
+  both();
+  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1);
+  EXPECT_EQ(renderer.lastFrameStats().textureSwitches, 2);
+  const stage::FrameImage image = renderer.captureFrame();
+  EXPECT_TRUE(pixelNear(image, 50, 270, {255, 0, 0}));
+  EXPECT_TRUE(pixelNear(image, 150, 270, {0, 255, 0}));
 }
 
 TEST_F(Gles2RendererTest, TintedAndUntintedQuadsShareABatchAndKeepTheirColours) {
@@ -203,14 +303,14 @@ TEST_F(Gles2RendererTest, MoreQuadsThanOneBatchHoldsAreAllDrawn) {
   auto green = solidTexture({0, 255, 0, 255});
   stage::Gles2Renderer renderer;
   renderer.beginFrame(*view);
-  const int total = stage::Gles2Renderer::kMaxQuadsPerBatch + 10;
+  const int total = stage::QuadBatcher::kMaxQuadsPerBatch + 10;
   for (int i = 0; i < total - 1; ++i) renderer.drawQuad(*white, rectQuad(0, 0, 4, 4), BlendMode::Alpha);
   // The last quad of the second batch must reach the screen too.
   renderer.drawQuad(*white, rectQuad(300, 100, 20, 20, {0, 0, 255, 255}), BlendMode::Alpha);
   renderer.drawQuad(*green, rectQuad(400, 100, 20, 20), BlendMode::Alpha);
   renderer.endFrame();
   EXPECT_EQ(renderer.lastFrameStats().quads, total + 1);
-  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 3);
+  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 2) << "a full batch, then the rest with the green texture";
   const stage::FrameImage image = renderer.captureFrame();
   EXPECT_TRUE(pixelNear(image, 310, 320 - 110, {0, 0, 255}));
   EXPECT_TRUE(pixelNear(image, 410, 320 - 110, {0, 255, 0}));

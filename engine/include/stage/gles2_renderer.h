@@ -1,19 +1,26 @@
 /// The OpenGL ES 2 renderer: the same code draws on Android, in the desktop window and
 /// offscreen on Mesa.
 ///
-/// Quads arrive in design points; consecutive quads that share a texture and a blend mode are
-/// appended to one streamed vertex buffer and go out as one draw call, so a batch node or a
-/// run of labels on one glyph atlas costs one call. The frame is cleared whole (the letterbox
-/// borders stay black) and the design area is drawn into the view's viewport.
+/// Quads arrive in design points and are grouped into batches by `QuadBatcher`, the rule the
+/// null renderer counts with: a batch draws from up to min(GL_MAX_TEXTURE_IMAGE_UNITS, 8)
+/// textures, one a texture unit, and every vertex carries the slot of its texture in the batch.
+/// A batch of k textures is drawn by a program whose fragment shader picks among k samplers with
+/// an if-chain on that slot (GLES2 indexes samplers only by constants), so a batch of one texture
+/// costs a fragment no more than a single-texture shader. Each batch is one draw call from one
+/// streamed vertex buffer: a screen that interleaves its picture page, the glyph page and an
+/// overlay's page is one call. The frame is cleared whole (the letterbox borders stay black) and
+/// the design area is drawn into the view's viewport.
 ///
-/// Textures are uploaded on first use (a file-backed one is decoded then, and nothing of its
-/// pixels stays in memory), with their straight-alpha pixels premultiplied on the way, which
-/// keeps filtered edges free of dark fringes; the result is the straight-alpha blending the
-/// interface describes. A texture whose holder changed some of its pixels gets just the changed
-/// rectangle sent (glTexSubImage2D). The renderer is the one owner of the GL names: it keeps a
-/// reference to every texture it uploaded, frees the GL texture once it holds the last
-/// reference, and uploads them all again after `invalidateDeviceObjects` (the context was lost
-/// with its surface).
+/// Textures are uploaded when the first batch that draws them goes out (a file-backed one is
+/// decoded then, and nothing of its pixels stays in memory), with their straight-alpha pixels
+/// premultiplied on the way, which keeps filtered edges free of dark fringes; the result is the
+/// straight-alpha blending the interface describes. A texture whose holder changed some of its
+/// pixels gets just the changed rectangle sent (glTexSubImage2D) before the next batch that
+/// draws it, even when it was already in that batch. All textures share one RGBA8 format (the
+/// glyph pages too), so one sampler type serves every slot. The renderer is the one owner of the
+/// GL names: it keeps a reference to every texture it uploaded, frees the GL texture once it
+/// holds the last reference, and uploads them all again after `invalidateDeviceObjects` (the
+/// context was lost with its surface).
 /// Needs a current GLES2 context in every call; game thread only (`prepareDevice` excepted).
 #pragma once
 
@@ -23,16 +30,15 @@
 #include <vector>
 
 #include "stage/frame_capture.h"
+#include "stage/quad_batcher.h"
 #include "stage/ref.h"
 #include "stage/renderer.h"
 
 namespace stage {
 
 /// Batching GLES2 renderer behind the `Renderer` interface.
-class Gles2Renderer : public Renderer {
+class Gles2Renderer : public Renderer, private QuadBatcher::Sink {
  public:
-  /// Quads one draw call can carry (16-bit indices: 4 vertices each).
-  static constexpr int kMaxQuadsPerBatch = 16384;
   /// Vertex buffers used in turn, one a frame, so that a frame never writes into the storage
   /// a GPU may still be reading for the frames before it.
   static constexpr int kVertexBufferRing = 3;
@@ -44,17 +50,19 @@ class Gles2Renderer : public Renderer {
   Gles2Renderer(const Gles2Renderer&) = delete;
   Gles2Renderer& operator=(const Gles2Renderer&) = delete;
 
-  /// Makes the programs and buffers on the current context now rather than in the first frame,
-  /// and draws one transparent quad with the untinted program: a driver that compiles a shader
-  /// variant at its first draw (Mesa's llvmpipe, about 8 ms) does that now too. Leaves the
-  /// bound framebuffer's content undefined (every frame clears it). May run on the thread that
-  /// made the context, before handing it to the renderer's thread, while that thread installs
-  /// the renderer but draws nothing: it touches the device objects only, not the textures, the
-  /// frame count or the statistics. False (logged) when a program does not build.
+  /// Makes the buffers and the programs on the current context now rather than in the first
+  /// frame, and draws one transparent quad as an untinted batch of two textures, the batch of a
+  /// first frame that shows a picture page with text (the page and the glyph page): a driver
+  /// that compiles a shader variant at its first draw (Mesa's llvmpipe, about 8 ms) does that
+  /// now too. Leaves the bound framebuffer's content undefined (every frame clears it). May
+  /// run on the thread that made the context, before handing it to the renderer's thread, while
+  /// that thread installs the renderer but draws nothing: it touches the device objects only,
+  /// not the textures, the frame count or the statistics. False (logged) when a program does not
+  /// build.
   bool prepareDevice();
   /// Clears the whole frame black and sets the viewport and projection of `view`.
   void beginFrame(const View& view) override;
-  /// Appends the quad to the current batch, or starts a new batch on a texture or blend change.
+  /// Appends the quad to the open batch; a quad that does not fit sends that batch first.
   void drawQuad(const Texture& texture, const Quad& quad, BlendMode blend) override;
   /// Sends the last batch and fixes the frame's statistics.
   void endFrame() override;
@@ -73,11 +81,15 @@ class Gles2Renderer : public Renderer {
   uint32_t deviceHandle(const Texture& texture) const;
   /// Textures on the device and their bytes there and in memory.
   TextureMemory residentTextures() const override;
+  /// Textures one batch draws from on this device (known from the first frame on).
+  int textureUnits() const { return batcher_.units(); }
 
  private:
   struct Vertex {
     float x, y, u, v;
     uint8_t r, g, b, a;
+    uint8_t slot;  // the texture's slot in its batch
+    uint8_t pad[3];
   };
   struct Uploaded {
     RefPtr<Texture> texture;  // keeps the name valid while a batch refers to it
@@ -88,37 +100,50 @@ class Gles2Renderer : public Renderer {
   // Bytes of premultiplied pixels kept between changed-rectangle uploads (glyphs, not pages).
   static constexpr size_t kKeptScratchBytes = 256 * 1024;
 
-  // One linked program: the tinted one multiplies texels by the vertex colour, the plain one
-  // shows texels as they are (most sprites are untinted, and a fragment saved is fill rate).
+  // One linked program for batches of `slots` textures: the tinted one multiplies texels by the
+  // vertex colour, the plain one shows texels as they are (most sprites are untinted, and a
+  // fragment saved is fill rate).
   struct Program {
     uint32_t name = 0;
-    int transform = -1;  // u_transform
-    int sampler = -1;    // u_texture
+    bool failed = false;         // did not link: said once in the log, its batches are not drawn
+    int transform = -1;          // u_transform
+    int samplers = -1;           // u_textures
+    long transformMapping = -1;  // the `startDrawing` whose mapping u_transform holds
+    int samplerUnits[QuadBatcher::kMaxUnits] = {-1, -1, -1, -1, -1, -1, -1, -1};  // as last set
   };
 
   bool ensureDeviceObjects();
   // The GL state every frame starts from: cleared `frameWidth` x `frameHeight`, design points
-  // of `design` mapped onto `viewport`, buffers, blending and programs set.
+  // of `design` mapped onto `viewport`, buffers and blending set.
   void startDrawing(int frameWidth, int frameHeight, const Rect& viewport, Size design);
-  // Sends the quads of the frame so far and puts back what the frame enabled.
+  // Puts back what `startDrawing` enabled.
   void finishDrawing();
-  bool link(Program& program, const char* fragmentSource);
-  void useProgram(bool tinted);
+  Program* program(bool tinted, int slots);
+  bool link(Program& program, bool tinted, int slots);
+  void useProgram(Program& program, const QuadBatcher::Batch& batch);
+  void selectUnit(int unit);
+  void bind(const Texture& texture, int unit);
+  void bindName(uint32_t name, int unit);
   uint32_t bindable(const Texture& texture);
   uint32_t upload(const Texture& texture);
-  // A new GL texture of premultiplied RGBA8 `pixels`, bound, with the filtering every texture
-  // draws with.
+  // A new GL texture of premultiplied RGBA8 `pixels`, bound on the active unit, with the
+  // filtering every texture draws with.
   uint32_t makeDeviceTexture(int width, int height, const uint8_t* pixels);
-  void appendQuad(const Quad& quad);
+  void deleteDeviceTexture(uint32_t name);
   void uploadChanges(const Texture& texture, Uploaded& entry);
   void releaseScratch();
-  void flush();
+  void appendQuad(const Quad& quad, int slot);
+  void drawBatch(const QuadBatcher::Batch& batch) override;
+  // Draws the open batch's vertices from the textures already bound on its units.
+  void sendBatch(const QuadBatcher::Batch& batch);
   void releaseUnused();
 
-  Program tinted_;
-  Program plain_;
+  QuadBatcher batcher_{this};
+  bool ready_ = false;  // buffers and the one-texture programs exist on the current context
+  Program programs_[2][QuadBatcher::kMaxUnits];  // [tinted][slots - 1]
   const Program* boundProgram_ = nullptr;
   float transform_[4] = {1, 1, 0, 0};  // design points to clip space, this frame
+  long mappings_ = 0;                  // `startDrawing` calls so far
   struct StreamBuffer {
     uint32_t name = 0;
     size_t capacity = 0;  // bytes allocated on the device
@@ -128,13 +153,10 @@ class Gles2Renderer : public Renderer {
   size_t streamOffset_ = 0;  // bytes of this frame's buffer already used by earlier batches
   uint32_t indexBuffer_ = 0;
 
-  std::vector<Vertex> vertices_;
-  const Texture* batchTexture_ = nullptr;
-  uint32_t batchName_ = 0;
-  BlendMode batchBlend_ = BlendMode::Alpha;
-  bool batchTinted_ = false;  // some quad of the batch is not opaque white
-  uint32_t boundName_ = 0;
-  uint32_t lastDrawnName_ = 0;
+  std::vector<Vertex> vertices_;                      // the open batch's quads
+  bool batchTinted_ = false;                          // some quad of the open batch is not opaque white
+  uint32_t boundNames_[QuadBatcher::kMaxUnits] = {};  // what the device has on each unit
+  int activeUnit_ = -1;                               // -1: not known
   bool blendSet_ = false;
   BlendMode boundBlend_ = BlendMode::Alpha;
 
@@ -142,7 +164,6 @@ class Gles2Renderer : public Renderer {
   std::vector<uint8_t> uploadScratch_;  // a changed rectangle's premultiplied pixels on their way
   bool reuploadAll_ = false;
   long frames_ = 0;
-  DrawStats current_;
   int frameWidth_ = 0;
   int frameHeight_ = 0;
 };

@@ -1,12 +1,13 @@
 /// The renderer that draws nothing: tests, the headless runner, a JVM without GL.
 #pragma once
 
+#include "stage/quad_batcher.h"
 #include "stage/renderer.h"
 
 namespace stage {
 
-/// Counts quads and the draw calls a batching renderer would make (one per run of quads of
-/// the same texture and blend), and draws nothing.
+/// Counts quads, the draw calls and the texture binds the GLES2 renderer makes for them (the
+/// same `QuadBatcher` decides both, over its `kMaxUnits` units), and draws nothing.
 class NullRenderer : public Renderer {
  public:
   /// The Renderer operations, as that interface documents them; drawQuad only counts.
@@ -14,14 +15,12 @@ class NullRenderer : public Renderer {
   void drawQuad(const Texture& texture, const Quad& quad, BlendMode blend) override;
   void endFrame() override;
   /// Quads queued so far in the current frame.
-  int pendingQuads() const { return current_.quads; }
+  int pendingQuads() const { return batcher_.quadsThisFrame(); }
   /// Frames finished since creation.
   long framesDrawn() const { return frames_; }
 
  private:
-  DrawStats current_;
-  const Texture* lastTexture_ = nullptr;
-  BlendMode lastBlend_ = BlendMode::Alpha;
+  QuadBatcher batcher_{nullptr};
   long frames_ = 0;
 };
 

@@ -28,11 +28,13 @@ struct Quad {
   Color4B color;    ///< tint and opacity (straight alpha), multiplied with every texel
 };
 
-/// What a frame cost.
+/// What a frame cost, counted by the batching rule every renderer shares (`QuadBatcher`).
 struct DrawStats {
-  int drawCalls = 0;        ///< batches sent (a new one when the texture or blend changes)
-  int quads = 0;            ///< quads drawn
-  int textureSwitches = 0;  ///< times the bound texture changed
+  int drawCalls = 0;  ///< batches sent (a new one for one texture more than the units, a blend change,
+                      ///< or a full batch)
+  int quads = 0;      ///< quads drawn
+  int textureSwitches =
+      0;  ///< textures bound to a texture unit, as if every unit was empty at the frame's start
 };
 
 /// Textures a renderer holds on the device.

@@ -18,41 +18,48 @@ const char* const kVertexShader = R"(
 attribute vec2 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
+attribute float a_slot;
 // Design points to clip space: xy scale, zw offset.
 uniform vec4 u_transform;
 varying vec2 v_texCoord;
 varying vec4 v_color;
+varying float v_slot;
 void main() {
   gl_Position = vec4(a_position * u_transform.xy + u_transform.zw, 0.0, 1.0);
   v_texCoord = a_texCoord;
   // Texels are premultiplied at upload; the tint follows so that blending is one formula.
   v_color = vec4(a_color.rgb * a_color.a, a_color.a);
+  v_slot = a_slot;
 }
 )";
 
-const char* const kTintedFragmentShader = R"(
-precision mediump float;
-uniform sampler2D u_texture;
-varying vec2 v_texCoord;
-varying vec4 v_color;
-void main() {
-  gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+// The fragment shader of a batch of `slots` textures. GLES2 indexes an array of samplers only
+// with constants, hence the chain; the slot is the same on all four corners of a quad, and it
+// is compared half-way between whole numbers in case interpolation strays from it. Textures have
+// no mipmaps and filter linearly both ways, so the level of detail, which a 2x2 block of
+// fragments straddling two quads of different slots would get wrong, changes nothing.
+std::string fragmentShader(bool tinted, int slots) {
+  std::string source = "precision mediump float;\nuniform sampler2D u_textures[" + std::to_string(slots) +
+                       "];\nvarying vec2 v_texCoord;\n";
+  if (tinted) source += "varying vec4 v_color;\n";
+  if (slots > 1) source += "varying float v_slot;\n";
+  source += "vec4 texel() {\n";
+  for (int slot = 0; slot + 1 < slots; ++slot) {
+    source += "  if (v_slot < " + std::to_string(slot) + ".5) return texture2D(u_textures[" +
+              std::to_string(slot) + "], v_texCoord);\n";
+  }
+  source += "  return texture2D(u_textures[" + std::to_string(slots - 1) + "], v_texCoord);\n}\n";
+  source += tinted ? "void main() { gl_FragColor = texel() * v_color; }\n"
+                   : "void main() { gl_FragColor = texel(); }\n";
+  return source;
 }
-)";
 
-const char* const kPlainFragmentShader = R"(
-precision mediump float;
-uniform sampler2D u_texture;
-varying vec2 v_texCoord;
-void main() {
-  gl_FragColor = texture2D(u_texture, v_texCoord);
-}
-)";
-
-// Attribute locations, the same in both programs, so one vertex layout serves both.
+// Attribute locations, the same in every program, so one vertex layout serves them all.
 constexpr GLuint kPositionAttrib = 0;
 constexpr GLuint kTexCoordAttrib = 1;
 constexpr GLuint kColorAttrib = 2;
+constexpr GLuint kSlotAttrib = 3;
+constexpr GLuint kAttribs[] = {kPositionAttrib, kTexCoordAttrib, kColorAttrib, kSlotAttrib};
 
 // Frames between two looks for textures nobody but the renderer holds any more.
 constexpr long kReleaseInterval = 60;
@@ -92,20 +99,24 @@ Gles2Renderer::~Gles2Renderer() {
   for (auto& entry : textures_) {
     if (entry.second.name) glDeleteTextures(1, &entry.second.name);
   }
-  if (tinted_.name) glDeleteProgram(tinted_.name);
-  if (plain_.name) glDeleteProgram(plain_.name);
+  for (auto& byTint : programs_) {
+    for (Program& p : byTint) {
+      if (p.name) glDeleteProgram(p.name);
+    }
+  }
   for (StreamBuffer& b : ring_) {
     if (b.name) glDeleteBuffers(1, &b.name);
   }
   if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
 }
 
-bool Gles2Renderer::link(Program& out, const char* fragmentSource) {
+bool Gles2Renderer::link(Program& out, bool tinted, int slots) {
   GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentShader(tinted, slots).c_str());
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
+    out.failed = true;
     return false;
   }
   GLuint program = glCreateProgram();
@@ -114,6 +125,7 @@ bool Gles2Renderer::link(Program& out, const char* fragmentSource) {
   glBindAttribLocation(program, kPositionAttrib, "a_position");
   glBindAttribLocation(program, kTexCoordAttrib, "a_texCoord");
   glBindAttribLocation(program, kColorAttrib, "a_color");
+  glBindAttribLocation(program, kSlotAttrib, "a_slot");
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -122,25 +134,38 @@ bool Gles2Renderer::link(Program& out, const char* fragmentSource) {
   if (!ok) {
     char info[512] = {};
     glGetProgramInfoLog(program, sizeof info, nullptr, info);
-    logTagged(LogLevel::Error, "", "GLES2 program does not link: %s", info);
+    logTagged(LogLevel::Error, "", "GLES2 program for %d texture(s) does not link: %s", slots, info);
     glDeleteProgram(program);
+    out.failed = true;
     return false;
   }
+  out = Program{};
   out.name = program;
   out.transform = glGetUniformLocation(program, "u_transform");
-  out.sampler = glGetUniformLocation(program, "u_texture");
+  out.samplers = glGetUniformLocation(program, "u_textures");
   return true;
 }
 
+Gles2Renderer::Program* Gles2Renderer::program(bool tinted, int slots) {
+  // Linked when a batch of that many textures first goes out: most screens need two or three.
+  Program& p = programs_[tinted ? 1 : 0][slots - 1];
+  if (p.name == 0 && (p.failed || !link(p, tinted, slots))) return nullptr;
+  return &p;
+}
+
 bool Gles2Renderer::ensureDeviceObjects() {
-  if (tinted_.name && plain_.name) return true;
-  if (!tinted_.name && !link(tinted_, kTintedFragmentShader)) return false;
-  if (!plain_.name && !link(plain_, kPlainFragmentShader)) return false;
+  if (ready_) return true;
+  // A device without the one-texture programs draws nothing; a failed link says why, once.
+  if (!program(false, 1) || !program(true, 1)) return false;
+  GLint units = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+  batcher_.setUnits(units);
 
   // Every quad is two triangles over its four corners (lower left, lower right, upper left,
   // upper right): one index buffer serves every batch.
-  std::vector<GLushort> indices(static_cast<size_t>(kMaxQuadsPerBatch) * 6);
-  for (int q = 0; q < kMaxQuadsPerBatch; ++q) {
+  constexpr int kQuads = QuadBatcher::kMaxQuadsPerBatch;
+  std::vector<GLushort> indices(static_cast<size_t>(kQuads) * 6);
+  for (int q = 0; q < kQuads; ++q) {
     const GLushort base = static_cast<GLushort>(q * 4);
     GLushort* i = &indices[static_cast<size_t>(q) * 6];
     i[0] = base;
@@ -158,43 +183,54 @@ bool Gles2Renderer::ensureDeviceObjects() {
     glGenBuffers(1, &b.name);
     b.capacity = 0;
   }
+  ready_ = true;
   return true;
 }
 
 bool Gles2Renderer::prepareDevice() {
   if (!ensureDeviceObjects()) return false;
-  // One quad of a transparent texel, blended as sprites are: this first draw compiles what
-  // every later untinted one reuses.
+  // A screen's first frame is most often its picture page with text over it: one untinted batch
+  // of the page and the glyph page. Each variant warmed here costs its compile whether a first
+  // frame uses it or not, so only that one is (the others compile at their first batch).
+  constexpr int kFirstFrameSlots = 2;
+  const int slots = std::min(kFirstFrameSlots, batcher_.units());
+  // A quad of a transparent texel on every unit of the batch, blended as sprites are.
   const uint8_t clear[4] = {0, 0, 0, 0};
-  const GLuint texel = makeDeviceTexture(1, 1, clear);
+  selectUnit(0);
+  const uint32_t texel = makeDeviceTexture(1, 1, clear);
+  QuadBatcher::Batch batch;
+  batch.quads = 1;
+  batch.slots = slots;
+  for (int slot = 0; slot < slots; ++slot) {
+    batch.units[slot] = slot;
+    bindName(texel, slot);
+  }
   startDrawing(1, 1, Rect(0, 0, 1, 1), Size(1, 1));
   Quad quad;  // untinted: opaque white
   quad.x[1] = quad.x[3] = quad.y[2] = quad.y[3] = 1;
-  batchName_ = texel;
-  batchBlend_ = BlendMode::Alpha;
-  batchTinted_ = false;
-  appendQuad(quad);
+  appendQuad(quad, 0);
+  sendBatch(batch);
   finishDrawing();
-  glDeleteTextures(1, &texel);
-  boundName_ = 0;
-  batchName_ = 0;
-  lastDrawnName_ = 0;
-  current_ = DrawStats{};
-  return true;
+  deleteDeviceTexture(texel);
+  return program(false, slots) != nullptr;
 }
 
 void Gles2Renderer::invalidateDeviceObjects() {
-  tinted_ = Program{};
-  plain_ = Program{};
+  ready_ = false;
+  for (auto& byTint : programs_) {
+    for (Program& p : byTint) p = Program{};
+  }
   boundProgram_ = nullptr;
   for (StreamBuffer& b : ring_) b = StreamBuffer{};
   indexBuffer_ = 0;
-  boundName_ = 0;
+  for (uint32_t& name : boundNames_) name = 0;
+  activeUnit_ = -1;
   blendSet_ = false;
   for (auto& entry : textures_) entry.second.name = 0;
   reuploadAll_ = true;
   vertices_.clear();
-  batchTexture_ = nullptr;
+  batchTinted_ = false;
+  batcher_.abandon();
 }
 
 uint32_t Gles2Renderer::upload(const Texture& texture) {
@@ -241,7 +277,7 @@ uint32_t Gles2Renderer::makeDeviceTexture(int width, int height, const uint8_t* 
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
-  boundName_ = name;
+  if (activeUnit_ >= 0) boundNames_[activeUnit_] = name;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -251,6 +287,14 @@ uint32_t Gles2Renderer::makeDeviceTexture(int width, int height, const uint8_t* 
   return name;
 }
 
+void Gles2Renderer::deleteDeviceTexture(uint32_t name) {
+  // Deleting unbinds it from every unit; its name may come back for another texture.
+  for (uint32_t& bound : boundNames_) {
+    if (bound == name) bound = 0;
+  }
+  glDeleteTextures(1, &name);
+}
+
 void Gles2Renderer::uploadChanges(const Texture& texture, Uploaded& entry) {
   const PixelRect area = texture.changedSince(entry.revision);
   entry.revision = texture.revision();
@@ -258,7 +302,7 @@ void Gles2Renderer::uploadChanges(const Texture& texture, Uploaded& entry) {
   uploadScratch_.resize(size_t(area.width) * area.height * 4);
   premultiply(texture.keptPixels().data(), texture.getPixelsWide(), area, uploadScratch_.data());
   glBindTexture(GL_TEXTURE_2D, entry.name);
-  boundName_ = entry.name;
+  if (activeUnit_ >= 0) boundNames_[activeUnit_] = entry.name;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE,
                   uploadScratch_.data());
@@ -296,13 +340,14 @@ TextureMemory Gles2Renderer::residentTextures() const {
 }
 
 void Gles2Renderer::beginFrame(const View& view) {
-  current_ = DrawStats{};
+  batcher_.beginFrame();
   vertices_.clear();
-  batchTexture_ = nullptr;
+  batchTinted_ = false;
   const Size frame = view.getFrameSize();
   frameWidth_ = static_cast<int>(frame.width + 0.5f);
   frameHeight_ = static_cast<int>(frame.height + 0.5f);
   if (!ensureDeviceObjects()) return;
+  selectUnit(0);
   if (reuploadAll_) {
     // After a lost context, every texture goes up again now rather than one by one in the
     // middle of the frames that first need them.
@@ -324,76 +369,101 @@ void Gles2Renderer::startDrawing(int frameWidth, int frameHeight, const Rect& vp
 
   glViewport(static_cast<GLint>(vp.origin.x), static_cast<GLint>(vp.origin.y),
              static_cast<GLsizei>(vp.size.width + 0.5f), static_cast<GLsizei>(vp.size.height + 0.5f));
+  // The view may have changed since the last frame: each program gets this mapping when it is
+  // first used after it.
+  ++mappings_;
   transform_[0] = 2.0f / design.width;
   transform_[1] = 2.0f / design.height;
   transform_[2] = -1.0f;
   transform_[3] = -1.0f;
-  // The view may have changed since the last frame: both programs get this frame's mapping.
-  for (const Program* p : {&tinted_, &plain_}) {
-    glUseProgram(p->name);
-    glUniform4fv(p->transform, 1, transform_);
-    glUniform1i(p->sampler, 0);
-  }
-  boundProgram_ = &plain_;
-  glActiveTexture(GL_TEXTURE0);
   glEnable(GL_BLEND);
   blendSet_ = false;
   ringIndex_ = (ringIndex_ + 1) % kVertexBufferRing;
   streamOffset_ = 0;
   glBindBuffer(GL_ARRAY_BUFFER, ring_[ringIndex_].name);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-  glEnableVertexAttribArray(kPositionAttrib);
-  glEnableVertexAttribArray(kTexCoordAttrib);
-  glEnableVertexAttribArray(kColorAttrib);
+  for (GLuint attrib : kAttribs) glEnableVertexAttribArray(attrib);
 }
 
-void Gles2Renderer::useProgram(bool tinted) {
-  const Program* wanted = tinted ? &tinted_ : &plain_;
-  if (wanted == boundProgram_) return;
-  glUseProgram(wanted->name);
-  boundProgram_ = wanted;
+void Gles2Renderer::useProgram(Program& program, const QuadBatcher::Batch& batch) {
+  if (&program != boundProgram_) {
+    glUseProgram(program.name);
+    boundProgram_ = &program;
+  }
+  if (program.transformMapping != mappings_) {
+    glUniform4fv(program.transform, 1, transform_);
+    program.transformMapping = mappings_;
+  }
+  if (!std::equal(batch.units, batch.units + batch.slots, program.samplerUnits)) {
+    std::copy(batch.units, batch.units + batch.slots, program.samplerUnits);
+    glUniform1iv(program.samplers, batch.slots, batch.units);
+  }
+}
+
+void Gles2Renderer::selectUnit(int unit) {
+  if (unit == activeUnit_) return;
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+  activeUnit_ = unit;
+}
+
+void Gles2Renderer::bind(const Texture& texture, int unit) {
+  // An upload binds the texture on the active unit: the one it is wanted on.
+  selectUnit(unit);
+  bindName(bindable(texture), unit);
+}
+
+void Gles2Renderer::bindName(uint32_t name, int unit) {
+  selectUnit(unit);
+  if (boundNames_[unit] == name) return;
+  glBindTexture(GL_TEXTURE_2D, name);
+  boundNames_[unit] = name;
 }
 
 void Gles2Renderer::drawQuad(const Texture& texture, const Quad& quad, BlendMode blend) {
-  if (!tinted_.name) return;
-  if (&texture != batchTexture_ || blend != batchBlend_ || vertices_.size() >= kMaxQuadsPerBatch * 4u) {
-    flush();
-    batchTexture_ = &texture;
-    batchBlend_ = blend;
-    batchTinted_ = false;
-    batchName_ = bindable(texture);
-  }
-  appendQuad(quad);
+  if (!ready_) return;
+  // Sends the open batch first when this quad does not fit in it.
+  appendQuad(quad, batcher_.add(texture, blend));
 }
 
-void Gles2Renderer::appendQuad(const Quad& quad) {
+void Gles2Renderer::appendQuad(const Quad& quad, int slot) {
   for (int i = 0; i < 4; ++i) {
-    vertices_.push_back(
-        {quad.x[i], quad.y[i], quad.u[i], quad.v[i], quad.color.r, quad.color.g, quad.color.b, quad.color.a});
+    vertices_.push_back({quad.x[i],
+                         quad.y[i],
+                         quad.u[i],
+                         quad.v[i],
+                         quad.color.r,
+                         quad.color.g,
+                         quad.color.b,
+                         quad.color.a,
+                         static_cast<uint8_t>(slot),
+                         {}});
   }
   // A tint changes which program draws the batch, not the batch: it stays one draw call.
   const Color4B c = quad.color;
   if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) batchTinted_ = true;
-  ++current_.quads;
 }
 
-void Gles2Renderer::flush() {
-  if (vertices_.empty()) return;
-  if (batchName_ != boundName_) {
-    glBindTexture(GL_TEXTURE_2D, batchName_);
-    boundName_ = batchName_;
+void Gles2Renderer::drawBatch(const QuadBatcher::Batch& batch) {
+  // Binding here, when the batch goes out, also sends what changed in a texture since it
+  // joined the batch (a glyph packed by a later label): every quad of the batch sees it.
+  for (int slot = 0; slot < batch.slots; ++slot) bind(*batch.textures[slot], batch.units[slot]);
+  sendBatch(batch);
+}
+
+void Gles2Renderer::sendBatch(const QuadBatcher::Batch& batch) {
+  Program* program = this->program(batchTinted_, batch.slots);
+  batchTinted_ = false;
+  if (program == nullptr) {  // the link failure was logged: the batch is left out
+    vertices_.clear();
+    return;
   }
-  if (!blendSet_ || batchBlend_ != boundBlend_) {
+  if (!blendSet_ || batch.blend != boundBlend_) {
     // The shader outputs premultiplied colour, so straight-alpha source-over is (1, 1 - src alpha)
     // and additive light (src x alpha + dst) is (1, 1).
-    glBlendFunc(GL_ONE, batchBlend_ == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    boundBlend_ = batchBlend_;
+    glBlendFunc(GL_ONE, batch.blend == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    boundBlend_ = batch.blend;
     blendSet_ = true;
   }
-  // The first texture of a frame counts as a switch, as the null renderer counts it, so that
-  // the dump shows the same figures with and without real drawing.
-  if (current_.drawCalls == 0 || batchName_ != lastDrawnName_) ++current_.textureSwitches;
-  lastDrawnName_ = batchName_;
   // Each batch of a frame goes after the one before it in this frame's buffer: nothing a draw
   // call of this frame reads is overwritten, and the storage is reused frame after frame
   // instead of being allocated anew (which costs page faults on every frame).
@@ -411,37 +481,34 @@ void Gles2Renderer::flush() {
                   vertices_.data());
   const size_t base = streamOffset_;
   streamOffset_ += bytes;
-  useProgram(batchTinted_);
+  useProgram(*program, batch);
   glVertexAttribPointer(kPositionAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<const void*>(base + offsetof(Vertex, x)));
   glVertexAttribPointer(kTexCoordAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
   glVertexAttribPointer(kColorAttrib, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                         reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
+  glVertexAttribPointer(kSlotAttrib, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<const void*>(base + offsetof(Vertex, slot)));
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
-  ++current_.drawCalls;
   vertices_.clear();
 }
 
 void Gles2Renderer::endFrame() {
-  if (tinted_.name) finishDrawing();
-  batchTexture_ = nullptr;
-  lastStats_ = current_;
+  batcher_.endFrame();  // the last batch goes out
+  if (ready_) finishDrawing();
+  lastStats_ = batcher_.stats();
   if (++frames_ % kReleaseInterval == 0) releaseUnused();
 }
 
 void Gles2Renderer::finishDrawing() {
-  flush();
-  glDisableVertexAttribArray(kPositionAttrib);
-  glDisableVertexAttribArray(kTexCoordAttrib);
-  glDisableVertexAttribArray(kColorAttrib);
+  for (GLuint attrib : kAttribs) glDisableVertexAttribArray(attrib);
 }
 
 void Gles2Renderer::releaseUnused() {
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.texture->referenceCount() == 1) {
-      if (it->second.name) glDeleteTextures(1, &it->second.name);
-      if (boundName_ == it->second.name) boundName_ = 0;
+      if (it->second.name) deleteDeviceTexture(it->second.name);
       it = textures_.erase(it);
     } else {
       ++it;
