@@ -31,16 +31,22 @@ TEST_F(OffscreenStartTest, TheContextMadeOnItsThreadDrawsWhereItIsTaken) {
   EXPECT_EQ(renderer.uploadedTextureCount(), 0u);
   EXPECT_EQ(renderer.lastFrameStats().drawCalls, 0);
 
+  // One batch of two textures: the program the thread drew with already, whose state from
+  // that draw (its mapping, its units) must not leak into this frame.
   stage::RefPtr<stage::View> view(stage::View::create());
   view->setFrameSize(96, 64);
   auto red = solidTexture({255, 0, 0, 255});
+  auto blue = solidTexture({0, 0, 255, 255});
   renderer.beginFrame(*view);
-  renderer.drawQuad(*red, rectQuad(0, 0, 48, 64), BlendMode::Alpha);
+  renderer.drawQuad(*red, rectQuad(0, 0, 32, 64), BlendMode::Alpha);
+  renderer.drawQuad(*blue, rectQuad(32, 0, 32, 64), BlendMode::Alpha);
   renderer.endFrame();
   const stage::FrameImage image = renderer.captureFrame();
   EXPECT_TRUE(pixelNear(image, 10, 32, {255, 0, 0}));
+  EXPECT_TRUE(pixelNear(image, 48, 32, {0, 0, 255}));
   EXPECT_TRUE(pixelNear(image, 80, 32, {0, 0, 0}));
   EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1);
+  EXPECT_EQ(renderer.lastFrameStats().textureSwitches, 2);
 
   EXPECT_EQ(pending.take(&error), nullptr);  // handed over once
   EXPECT_NE(error.find("handed over already"), std::string::npos) << error;
