@@ -43,7 +43,8 @@ class Gles2Renderer : public Renderer, private QuadBatcher::Sink {
   /// a GPU may still be reading for the frames before it.
   static constexpr int kVertexBufferRing = 3;
 
-  /// A renderer with no GL objects yet: they are made in the first frame, on the current context.
+  /// A renderer with no GL objects yet: `prepareDevice` or the first frame makes them on the
+  /// current context.
   Gles2Renderer();
   /// Frees its GL objects if its context is still current.
   ~Gles2Renderer() override;
