@@ -134,19 +134,15 @@ int runHeadless(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
-  installGame();
-  gloop::installRunnerHooks();
+  // Mesa takes tens of milliseconds to start: it starts first, and the game launches meanwhile.
   std::unique_ptr<gloop::OffscreenRendering> rendering;
   if (args.render) {
-    std::string error;
-    rendering = gloop::OffscreenRendering::create(args.runner.frameWidth, args.runner.frameHeight, &error);
-    if (!rendering) {
-      std::fprintf(stderr, "gloop: --render: no offscreen GLES2 context: %s\n", error.c_str());
-      return 1;
-    }
+    rendering = gloop::OffscreenRendering::start(args.runner.frameWidth, args.runner.frameHeight);
     gloop::OffscreenRendering* drawing = rendering.get();
     args.runner.beforeSurface = [drawing](int width, int height) { drawing->prepareSurface(width, height); };
   }
+  installGame();
+  gloop::installRunnerHooks();
   gloop::installRenderHooks(rendering.get());
   int failed = 0;
   if (args.script.empty()) {
@@ -159,7 +155,9 @@ int runHeadless(int argc, char** argv) {
     }
     failed = stage::runScript(script, stdout, stderr, args.runner);
   }
-  return failed == 0 ? 0 : 1;
+  const int exitCode = failed == 0 ? 0 : 1;
+  if (rendering) rendering->endProcess(exitCode);
+  return exitCode;
 }
 
 int runPlayer(int argc, char** argv) {

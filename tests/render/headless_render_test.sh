@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `gloop --headless --render`: frames drawn for real offscreen, the screenshot command writes
-# the last one at the frame size, the dump shows the draw statistics; without --render the
-# screenshot command is refused rather than writing an empty picture.
+# the last one at the frame size, the dump shows the draw statistics, the first frame (drawn
+# from prefetched pictures) is drawn right, and a missing context ends the run with its cause;
+# without --render the screenshot command is refused rather than writing an empty picture.
 #
 #   headless_render_test.sh GLOOP [RESOURCES]
 set -euo pipefail
@@ -42,6 +43,30 @@ if [ -n "${GLOOP_RESOURCES:-}" ]; then
   grep -qE "\"cpuBytes\":$((pages * 1048576))," "$work/out" ||
     fail "textures keep pixels in memory beyond the glyph pages: $(grep -oE '"textures":\{[^}]*\}' "$work/out")"
 fi
+
+# The first frame draws its pictures from the prefetch, on a context made while the game
+# launched; after a recreated surface the same frame (no time passes) is drawn from pictures
+# decoded at their upload: both must be the same pixels.
+rc=0
+LIBGL_ALWAYS_SOFTWARE=1 "$gloop" --headless --render --writable "$work/w/" >"$work/out" 2>"$work/err" <<EOF2 || rc=$?
+{"cmd":"tick","dt":0}
+{"cmd":"screenshot","file":"$work/first.png"}
+{"cmd":"surface"}
+{"cmd":"tick","dt":0}
+{"cmd":"screenshot","file":"$work/again.png"}
+EOF2
+[ "$rc" = 0 ] || fail "the first-frame run failed (exit $rc)"
+cmp -s "$work/first.png" "$work/again.png" || fail "the first frame differs from the same frame drawn after a recreated surface"
+
+# Without a context the run ends with the cause, whether a frame needed it or no frame did.
+for script in '{"cmd":"tick"}' '{"cmd":"dump"}'; do
+  rc=0
+  __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/vendor.json "$gloop" --headless --render --writable "$work/w/" \
+    >"$work/out" 2>"$work/err" <<<"$script" || rc=$?
+  [ "$rc" = 1 ] || fail "no EGL vendor: want exit 1 for $script, got $rc"
+  grep -q 'gloop: --render: no offscreen GLES2 context: .*EGL error' "$work/err" ||
+    fail "no EGL vendor: the cause is not reported for $script"
+done
 
 rc=0
 "$gloop" --headless --writable "$work/w/" >"$work/out" 2>"$work/err" <<EOF2 || rc=$?

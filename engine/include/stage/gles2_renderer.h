@@ -21,7 +21,7 @@
 /// GL names: it keeps a reference to every texture it uploaded, frees the GL texture once it
 /// holds the last reference, and uploads them all again after `invalidateDeviceObjects` (the
 /// context was lost with its surface).
-/// Needs a current GLES2 context in every call; game thread only.
+/// Needs a current GLES2 context in every call; game thread only (`prepareDevice` excepted).
 #pragma once
 
 #include <cstdint>
@@ -43,13 +43,24 @@ class Gles2Renderer : public Renderer, private QuadBatcher::Sink {
   /// a GPU may still be reading for the frames before it.
   static constexpr int kVertexBufferRing = 3;
 
-  /// A renderer with no GL objects yet: they are made in the first frame, on the current context.
+  /// A renderer with no GL objects yet: `prepareDevice` or the first frame makes them on the
+  /// current context.
   Gles2Renderer();
   /// Frees its GL objects if its context is still current.
   ~Gles2Renderer() override;
   Gles2Renderer(const Gles2Renderer&) = delete;
   Gles2Renderer& operator=(const Gles2Renderer&) = delete;
 
+  /// Makes the buffers and the programs on the current context now rather than in the first
+  /// frame, and draws one transparent quad as an untinted batch of two textures, the batch of a
+  /// first frame that shows a picture page with text (the page and the glyph page): a driver
+  /// that compiles a shader variant at its first draw (Mesa's llvmpipe, about 8 ms) does that
+  /// now too. Leaves the bound framebuffer's content undefined (every frame clears it). May
+  /// run on the thread that made the context, before handing it to the renderer's thread, while
+  /// that thread installs the renderer but draws nothing: it touches the device objects only,
+  /// not the textures, the frame count or the statistics. False (logged) when a program does not
+  /// build.
+  bool prepareDevice();
   /// Clears the whole frame black and sets the viewport and projection of `view`.
   void beginFrame(const View& view) override;
   /// Appends the quad to the open batch; a quad that does not fit sends that batch first.
@@ -95,24 +106,37 @@ class Gles2Renderer : public Renderer, private QuadBatcher::Sink {
   // fragment saved is fill rate).
   struct Program {
     uint32_t name = 0;
-    bool failed = false;       // did not link: said once in the log, its batches are not drawn
-    int transform = -1;        // u_transform
-    int samplers = -1;         // u_textures
-    long transformFrame = -1;  // the frame whose mapping u_transform holds
+    bool failed = false;         // did not link: said once in the log, its batches are not drawn
+    int transform = -1;          // u_transform
+    int samplers = -1;           // u_textures
+    long transformMapping = -1;  // the `startDrawing` whose mapping u_transform holds
     int samplerUnits[QuadBatcher::kMaxUnits] = {-1, -1, -1, -1, -1, -1, -1, -1};  // as last set
   };
 
   bool ensureDeviceObjects();
+  // The GL state every frame starts from: cleared `frameWidth` x `frameHeight`, design points
+  // of `design` mapped onto `viewport`, buffers and blending set.
+  void startDrawing(int frameWidth, int frameHeight, const Rect& viewport, Size design);
+  // Puts back what `startDrawing` enabled.
+  void finishDrawing();
   Program* program(bool tinted, int slots);
   bool link(Program& program, bool tinted, int slots);
   void useProgram(Program& program, const QuadBatcher::Batch& batch);
   void selectUnit(int unit);
   void bind(const Texture& texture, int unit);
+  void bindName(uint32_t name, int unit);
   uint32_t bindable(const Texture& texture);
   uint32_t upload(const Texture& texture);
+  // A new GL texture of premultiplied RGBA8 `pixels`, bound on the active unit, with the
+  // filtering every texture draws with.
+  uint32_t makeDeviceTexture(int width, int height, const uint8_t* pixels);
+  void deleteDeviceTexture(uint32_t name);
   void uploadChanges(const Texture& texture, Uploaded& entry);
   void releaseScratch();
+  void appendQuad(const Quad& quad, int slot);
   void drawBatch(const QuadBatcher::Batch& batch) override;
+  // Draws the open batch's vertices from the textures already bound on its units.
+  void sendBatch(const QuadBatcher::Batch& batch);
   void releaseUnused();
 
   QuadBatcher batcher_{this};
@@ -120,6 +144,7 @@ class Gles2Renderer : public Renderer, private QuadBatcher::Sink {
   Program programs_[2][QuadBatcher::kMaxUnits];  // [tinted][slots - 1]
   const Program* boundProgram_ = nullptr;
   float transform_[4] = {1, 1, 0, 0};  // design points to clip space, this frame
+  long mappings_ = 0;                  // `startDrawing` calls so far
   struct StreamBuffer {
     uint32_t name = 0;
     size_t capacity = 0;  // bytes allocated on the device

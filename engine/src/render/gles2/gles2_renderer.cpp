@@ -82,18 +82,11 @@ GLuint compile(GLenum kind, const char* source) {
 
 // Straight alpha in, premultiplied out: what premultiplied source-over blending expects.
 // `area` of the `width`-pixel-wide `rgba` goes to `out`, rows packed (GLES2 has no row length).
-// `out` may be `rgba` itself when `area` is the whole picture.
 void premultiply(const uint8_t* rgba, int width, const PixelRect& area, uint8_t* out) {
-  uint8_t* o = out;
+  const size_t rowBytes = size_t(area.width) * 4;
   for (int row = 0; row < area.height; ++row) {
-    const uint8_t* in = rgba + (size_t(area.y + row) * width + area.x) * 4;
-    for (int col = 0; col < area.width; ++col, in += 4, o += 4) {
-      const unsigned a = in[3];
-      o[0] = static_cast<uint8_t>((in[0] * a + 127) / 255);
-      o[1] = static_cast<uint8_t>((in[1] * a + 127) / 255);
-      o[2] = static_cast<uint8_t>((in[2] * a + 127) / 255);
-      o[3] = static_cast<uint8_t>(a);
-    }
+    premultiplyAlpha(rgba + (size_t(area.y + row) * width + area.x) * 4, size_t(area.width),
+                     out + row * rowBytes);
   }
 }
 
@@ -194,6 +187,34 @@ bool Gles2Renderer::ensureDeviceObjects() {
   return true;
 }
 
+bool Gles2Renderer::prepareDevice() {
+  if (!ensureDeviceObjects()) return false;
+  // A screen's first frame is most often its picture page with text over it: one untinted batch
+  // of the page and the glyph page. Each variant warmed here costs its compile whether a first
+  // frame uses it or not, so only that one is (the others compile at their first batch).
+  constexpr int kFirstFrameSlots = 2;
+  const int slots = std::min(kFirstFrameSlots, batcher_.units());
+  // A quad of a transparent texel on every unit of the batch, blended as sprites are.
+  const uint8_t clear[4] = {0, 0, 0, 0};
+  selectUnit(0);
+  const uint32_t texel = makeDeviceTexture(1, 1, clear);
+  QuadBatcher::Batch batch;
+  batch.quads = 1;
+  batch.slots = slots;
+  for (int slot = 0; slot < slots; ++slot) {
+    batch.units[slot] = slot;
+    bindName(texel, slot);
+  }
+  startDrawing(1, 1, Rect(0, 0, 1, 1), Size(1, 1));
+  Quad quad;  // untinted: opaque white
+  quad.x[1] = quad.x[3] = quad.y[2] = quad.y[3] = 1;
+  appendQuad(quad, 0);
+  sendBatch(batch);
+  finishDrawing();
+  deleteDeviceTexture(texel);
+  return program(false, slots) != nullptr;
+}
+
 void Gles2Renderer::invalidateDeviceObjects() {
   ready_ = false;
   for (auto& byTint : programs_) {
@@ -231,8 +252,8 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
     image = texture.readPixels();
   }
   if (image.ok()) {
-    premultiply(image.pixels.data(), image.width, PixelRect{0, 0, image.width, image.height},
-                image.pixels.data());
+    if (!image.premultiplied)
+      premultiplyAlpha(image.pixels.data(), image.pixels.size() / 4, image.pixels.data());
   } else {
     logTagged(LogLevel::Error, "", "cannot upload texture %s: %s; it draws transparent",
               texture.getPath().c_str(), image.error.c_str());
@@ -240,16 +261,7 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
     image.pixels.assign(4, 0);
   }
   const int width = image.width, height = image.height;
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  if (activeUnit_ >= 0) boundNames_[activeUnit_] = name;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  const GLuint name = makeDeviceTexture(width, height, image.pixels.data());
   const GLenum error = glGetError();
   if (error != GL_NO_ERROR) {
     logTagged(LogLevel::Error, "", "cannot upload texture %s (%dx%d): GL error 0x%04x",
@@ -259,6 +271,28 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
   entry.revision = revision;
   entry.deviceBytes = size_t(width) * height * 4;
   return name;
+}
+
+uint32_t Gles2Renderer::makeDeviceTexture(int width, int height, const uint8_t* pixels) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  if (activeUnit_ >= 0) boundNames_[activeUnit_] = name;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  return name;
+}
+
+void Gles2Renderer::deleteDeviceTexture(uint32_t name) {
+  // Deleting unbinds it from every unit; its name may come back for another texture.
+  for (uint32_t& bound : boundNames_) {
+    if (bound == name) bound = 0;
+  }
+  glDeleteTextures(1, &name);
 }
 
 void Gles2Renderer::uploadChanges(const Texture& texture, Uploaded& entry) {
@@ -320,21 +354,24 @@ void Gles2Renderer::beginFrame(const View& view) {
     reuploadAll_ = false;
     for (auto& entry : textures_) upload(*entry.second.texture);
   }
+  Size design = view.getDesignResolutionSize();
+  if (design.width <= 0 || design.height <= 0) design = frame;
+  startDrawing(frameWidth_, frameHeight_, view.getViewportRect(), design);
+}
 
+void Gles2Renderer::startDrawing(int frameWidth, int frameHeight, const Rect& vp, Size design) {
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  glViewport(0, 0, frameWidth_, frameHeight_);
+  glViewport(0, 0, frameWidth, frameHeight);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
 
-  const Rect vp = view.getViewportRect();
   glViewport(static_cast<GLint>(vp.origin.x), static_cast<GLint>(vp.origin.y),
              static_cast<GLsizei>(vp.size.width + 0.5f), static_cast<GLsizei>(vp.size.height + 0.5f));
-  Size design = view.getDesignResolutionSize();
-  if (design.width <= 0 || design.height <= 0) design = frame;
-  // The view may have changed since the last frame: each program gets this frame's mapping when
-  // it is first used in the frame.
+  // The view may have changed since the last frame: each program gets this mapping when it is
+  // first used after it.
+  ++mappings_;
   transform_[0] = 2.0f / design.width;
   transform_[1] = 2.0f / design.height;
   transform_[2] = -1.0f;
@@ -353,9 +390,9 @@ void Gles2Renderer::useProgram(Program& program, const QuadBatcher::Batch& batch
     glUseProgram(program.name);
     boundProgram_ = &program;
   }
-  if (program.transformFrame != frames_) {
+  if (program.transformMapping != mappings_) {
     glUniform4fv(program.transform, 1, transform_);
-    program.transformFrame = frames_;
+    program.transformMapping = mappings_;
   }
   if (!std::equal(batch.units, batch.units + batch.slots, program.samplerUnits)) {
     std::copy(batch.units, batch.units + batch.slots, program.samplerUnits);
@@ -372,7 +409,11 @@ void Gles2Renderer::selectUnit(int unit) {
 void Gles2Renderer::bind(const Texture& texture, int unit) {
   // An upload binds the texture on the active unit: the one it is wanted on.
   selectUnit(unit);
-  const uint32_t name = bindable(texture);
+  bindName(bindable(texture), unit);
+}
+
+void Gles2Renderer::bindName(uint32_t name, int unit) {
+  selectUnit(unit);
   if (boundNames_[unit] == name) return;
   glBindTexture(GL_TEXTURE_2D, name);
   boundNames_[unit] = name;
@@ -381,7 +422,10 @@ void Gles2Renderer::bind(const Texture& texture, int unit) {
 void Gles2Renderer::drawQuad(const Texture& texture, const Quad& quad, BlendMode blend) {
   if (!ready_) return;
   // Sends the open batch first when this quad does not fit in it.
-  const auto slot = static_cast<uint8_t>(batcher_.add(texture, blend));
+  appendQuad(quad, batcher_.add(texture, blend));
+}
+
+void Gles2Renderer::appendQuad(const Quad& quad, int slot) {
   for (int i = 0; i < 4; ++i) {
     vertices_.push_back({quad.x[i],
                          quad.y[i],
@@ -391,7 +435,7 @@ void Gles2Renderer::drawQuad(const Texture& texture, const Quad& quad, BlendMode
                          quad.color.g,
                          quad.color.b,
                          quad.color.a,
-                         slot,
+                         static_cast<uint8_t>(slot),
                          {}});
   }
   // A tint changes which program draws the batch, not the batch: it stays one draw call.
@@ -403,6 +447,10 @@ void Gles2Renderer::drawBatch(const QuadBatcher::Batch& batch) {
   // Binding here, when the batch goes out, also sends what changed in a texture since it
   // joined the batch (a glyph packed by a later label): every quad of the batch sees it.
   for (int slot = 0; slot < batch.slots; ++slot) bind(*batch.textures[slot], batch.units[slot]);
+  sendBatch(batch);
+}
+
+void Gles2Renderer::sendBatch(const QuadBatcher::Batch& batch) {
   Program* program = this->program(batchTinted_, batch.slots);
   batchTinted_ = false;
   if (program == nullptr) {  // the link failure was logged: the batch is left out
@@ -448,21 +496,19 @@ void Gles2Renderer::drawBatch(const QuadBatcher::Batch& batch) {
 
 void Gles2Renderer::endFrame() {
   batcher_.endFrame();  // the last batch goes out
-  if (ready_) {
-    for (GLuint attrib : kAttribs) glDisableVertexAttribArray(attrib);
-  }
+  if (ready_) finishDrawing();
   lastStats_ = batcher_.stats();
   if (++frames_ % kReleaseInterval == 0) releaseUnused();
+}
+
+void Gles2Renderer::finishDrawing() {
+  for (GLuint attrib : kAttribs) glDisableVertexAttribArray(attrib);
 }
 
 void Gles2Renderer::releaseUnused() {
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second.texture->referenceCount() == 1) {
-      // Deleting unbinds it from every unit; its name may come back for another texture.
-      for (uint32_t& bound : boundNames_) {
-        if (bound == it->second.name) bound = 0;
-      }
-      if (it->second.name) glDeleteTextures(1, &it->second.name);
+      if (it->second.name) deleteDeviceTexture(it->second.name);
       it = textures_.erase(it);
     } else {
       ++it;
