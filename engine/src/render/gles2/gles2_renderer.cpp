@@ -237,7 +237,9 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
   Uploaded& entry = textures_[&texture];
   // Keeping a texture alive while a batch refers to it changes nothing about it.
   if (!entry.texture) entry.texture = RefPtr<Texture>(const_cast<Texture*>(&texture));
-  if (entry.name) glDeleteTextures(1, &entry.name);
+  // Through deleteDeviceTexture: a driver that hands the freed name to the next texture would
+  // otherwise find it already "bound" on a unit that no longer holds it.
+  if (entry.name) deleteDeviceTexture(entry.name);
   // A file-backed texture is decoded here and its pixels are dropped once they are on the device.
   const uint64_t revision = texture.revision();
   // A texture larger than the device takes would draw as garbage or not at all: it is refused
