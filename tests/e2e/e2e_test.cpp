@@ -393,18 +393,23 @@ TEST_F(EndToEndTest, ATourOfEveryScreenFindsEveryFileAndFrame) {
   EXPECT_EQ(runner->finish(), 0) << tail(runner->errors(), 2000);
 }
 
+// The runner's line that posts `score` for `mode` to the ranking server at `url`.
+Json::Value postScoreLine(int mode, int score, const std::string& url) {
+  Json::Value post;
+  post["cmd"] = "postScore";
+  post["mode"] = mode;
+  post["score"] = score;
+  post["url"] = url;
+  return post;
+}
+
 TEST_F(EndToEndTest, PostScoreCommandReachesTheRankingServer) {
   test_support::LoopbackHttpServer server;
   server.pushReply({200, R"({"status":"success","type":2,"rank":15})"});
   start();
   waitForScreen("GloopMenu");
 
-  Json::Value post;
-  post["cmd"] = "postScore";
-  post["mode"] = 1;
-  post["score"] = 250;
-  post["url"] = server.url("/postranking");
-  runner->send(post);
+  runner->send(postScoreLine(1, 250, server.url("/postranking")));
   ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
 
   // The reply is delivered on the game thread, in some frame after it arrived.
@@ -451,12 +456,7 @@ TEST_F(EndToEndTest, AHeadlessRunLoadsNoSdlAndLoadsLibcurlWithItsFirstPost) {
     EXPECT_EQ(beforePost.find(library), std::string::npos) << library << " loaded before any post";
   }
 
-  Json::Value post;
-  post["cmd"] = "postScore";
-  post["mode"] = 0;
-  post["score"] = 10;
-  post["url"] = server.url("/postranking");
-  runner->send(post);
+  runner->send(postScoreLine(0, 10, server.url("/postranking")));
   ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
   const std::string afterPost = runner->errors();
   EXPECT_NE(afterPost.find("gloop-curl.so"), std::string::npos);
@@ -475,12 +475,7 @@ TEST_F(EndToEndTest, WithoutItsCurlPartAPostFailsWithTheReasonAndTheGameGoesOn) 
   start(7, alone);
   waitForScreen("GloopMenu");
 
-  Json::Value post;
-  post["cmd"] = "postScore";
-  post["mode"] = 1;
-  post["score"] = 250;
-  post["url"] = server.url("/postranking");
-  runner->send(post);
+  runner->send(postScoreLine(1, 250, server.url("/postranking")));
   const std::string reason = "error buffer: no libcurl transport: " + base.at("alone/gloop-curl.so");
   const auto failed = [&] {
     return std::any_of(logs.begin(), logs.end(),

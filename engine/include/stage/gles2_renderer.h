@@ -140,7 +140,8 @@ class Gles2Renderer : public Renderer, private QuadBatcher::Sink {
   void releaseUnused();
 
   QuadBatcher batcher_{this};
-  bool ready_ = false;  // buffers and the one-texture programs exist on the current context
+  bool ready_ = false;      // buffers and the one-texture programs exist on the current context
+  int maxTextureSize_ = 0;  // the current context's GL_MAX_TEXTURE_SIZE, read with the buffers
   Program programs_[2][QuadBatcher::kMaxUnits];  // [tinted][slots - 1]
   const Program* boundProgram_ = nullptr;
   float transform_[4] = {1, 1, 0, 0};  // design points to clip space, this frame

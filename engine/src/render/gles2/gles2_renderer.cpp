@@ -160,6 +160,8 @@ bool Gles2Renderer::ensureDeviceObjects() {
   GLint units = 0;
   glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
   batcher_.setUnits(units);
+  maxTextureSize_ = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
 
   // Every quad is two triangles over its four corners (lower left, lower right, upper left,
   // upper right): one index buffer serves every batch.
@@ -244,8 +246,7 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
   const uint64_t revision = texture.revision();
   // A texture larger than the device takes would draw as garbage or not at all: it is refused
   // before its file is decoded, and draws transparent like a picture that cannot be read.
-  GLint limit = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+  const int limit = maxTextureSize_;
   Image image;
   if (limit > 0 && std::max(texture.getPixelsWide(), texture.getPixelsHigh()) > limit) {
     image.error = std::to_string(texture.getPixelsWide()) + "x" + std::to_string(texture.getPixelsHigh()) +
