@@ -9,7 +9,7 @@
 #include "stage/automation.h"
 #include "stage/gles2_renderer.h"
 #include "stage/offscreen_context.h"
-#include "stage/texture.h"
+#include "stage/pixel_prefetcher.h"
 
 namespace gloop {
 

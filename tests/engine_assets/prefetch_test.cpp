@@ -10,6 +10,7 @@
 #include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/image.h"
+#include "stage/pixel_prefetcher.h"
 #include "stage/texture.h"
 #include "stage/texture_cache.h"
 #include "test_support/temp_dir.h"

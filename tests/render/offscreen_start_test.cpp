@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "render_fixture.h"
+#include "stage/pixel_prefetcher.h"
 #include "stage/texture_cache.h"
 #include "test_support/temp_dir.h"
 
