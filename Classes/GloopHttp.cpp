@@ -12,7 +12,7 @@
 #include "GloopUser.h"
 #include "gloop/settings.h"
 #include "stage/director.h"
-#include "stage/http_client.h"
+#include "stage/net/http_client.h"
 #include "stage/log.h"
 #include "stage/scene.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "stage/http_client.h"
+#include "stage/net/http_client.h"
 
 namespace gloop {
 

@@ -4,7 +4,7 @@
 #include "GloopHttp.h"
 #include "GloopUser.h"
 #include "stage/application.h"
-#include "stage/automation.h"
+#include "stage/headless/automation.h"
 
 namespace gloop {
 namespace {

@@ -26,10 +26,10 @@
 #include "desktop_player.h"
 #include "game_hooks.h"
 #include "offscreen_render.h"
-#include "stage/automation.h"
+#include "stage/headless/automation.h"
 #include "stage/director.h"
-#include "stage/headless.h"
-#include "stage/http_client.h"
+#include "stage/headless/headless.h"
+#include "stage/net/http_client.h"
 #include "stage/identity.h"
 #include "stage/platform.h"
 

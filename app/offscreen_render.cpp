@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "stage/director.h"
-#include "stage/frame_capture.h"
+#include "stage/gles2/frame_capture.h"
 #include "stage/glyph_atlas.h"
 #include "stage/log.h"
 #include "stage/renderer.h"

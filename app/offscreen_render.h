@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "stage/automation.h"
-#include "stage/gles2_renderer.h"
-#include "stage/offscreen_context.h"
+#include "stage/headless/automation.h"
+#include "stage/gles2/gles2_renderer.h"
+#include "stage/gles2/offscreen_context.h"
 #include "stage/pixel_prefetcher.h"
 
 namespace gloop {

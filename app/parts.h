@@ -11,7 +11,7 @@
 #include <string>
 
 #include "desktop_player.h"
-#include "stage/http_client.h"
+#include "stage/net/http_client.h"
 
 /// The parts' entry points. A part defines its own; the program only names their types.
 extern "C" {

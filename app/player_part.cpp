@@ -6,12 +6,12 @@
 #include "parts.h"
 #include "stage/audio.h"
 #include "stage/director.h"
-#include "stage/frame_capture.h"
-#include "stage/gles2_renderer.h"
+#include "stage/gles2/frame_capture.h"
+#include "stage/gles2/gles2_renderer.h"
 #include "stage/log.h"
 #include "stage/platform.h"
-#include "stage/sdl_audio_backend.h"
-#include "stage/sdl_window.h"
+#include "stage/sdl/sdl_audio_backend.h"
+#include "stage/sdl/sdl_window.h"
 #include "stage/view.h"
 
 namespace gloop {

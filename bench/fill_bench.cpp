@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "stage/gles2_renderer.h"
+#include "stage/gles2/gles2_renderer.h"
 #include "stage/image.h"
-#include "stage/offscreen_context.h"
+#include "stage/gles2/offscreen_context.h"
 #include "stage/texture.h"
 #include "stage/view.h"
 

@@ -7,7 +7,7 @@
 
 #include "stage/actions.h"
 #include "stage/director.h"
-#include "stage/headless.h"
+#include "stage/headless/headless.h"
 #include "stage/image.h"
 #include "stage/scene.h"
 #include "stage/sprite.h"

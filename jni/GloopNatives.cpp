@@ -8,15 +8,15 @@
 #include "JniHost.h"
 #include "gloop/host_natives.h"
 #include "gloop/settings.h"
-#include "stage/http_client.h"
+#include "stage/net/http_client.h"
 #include "stage/identity.h"
-#include "stage/jni_support.h"
+#include "stage/android/jni_support.h"
 #include "stage/platform.h"
 #ifdef GLOOP_HTTP_CURL
-#include "stage/curl_transport.h"
+#include "stage/net/curl/curl_transport.h"
 #endif
 #if GLOOP_ANDROID_SERVICES
-#include "stage/android_platform.h"
+#include "stage/android/android_platform.h"
 #endif
 
 namespace {

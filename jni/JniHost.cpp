@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "gloop/settings.h"
-#include "stage/jni_support.h"
+#include "stage/android/jni_support.h"
 
 using stage::JniMethodInfo;
 using stage::JniSupport;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "stage/log.h"
-#include "stage/sdl_audio_backend.h"
+#include "stage/sdl/sdl_audio_backend.h"
 #include "test_support/temp_dir.h"
 
 namespace {

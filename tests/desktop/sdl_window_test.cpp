@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "stage/sdl_window.h"
+#include "stage/sdl/sdl_window.h"
 
 namespace {
 

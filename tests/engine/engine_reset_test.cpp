@@ -8,7 +8,7 @@
 #include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/glyph_atlas.h"
-#include "stage/http_client.h"
+#include "stage/net/http_client.h"
 #include "stage/node.h"
 #include "stage/notification_center.h"
 #include "stage/sprite_frame_cache.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "stage/director.h"
-#include "stage/headless.h"
+#include "stage/headless/headless.h"
 #include "stage/image.h"
 #include "stage/log.h"
 #include "stage/random.h"

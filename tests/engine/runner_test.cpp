@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "stage/automation.h"
-#include "stage/headless.h"
+#include "stage/headless/automation.h"
+#include "stage/headless/headless.h"
 #include "stage/layer.h"
 #include "stage/sprite.h"
 

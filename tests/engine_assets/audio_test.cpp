@@ -8,7 +8,7 @@
 #include "stage/audio.h"
 #include "stage/engine.h"
 #include "stage/file_utils.h"
-#include "stage/headless.h"
+#include "stage/headless/headless.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "stage/autorelease_pool.h"
-#include "stage/curl_transport.h"
+#include "stage/net/curl/curl_transport.h"
 #include "stage/director.h"
-#include "stage/http_client.h"
+#include "stage/net/http_client.h"
 #include "test_support/loopback_http_server.h"
 
 namespace {

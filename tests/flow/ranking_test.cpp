@@ -13,7 +13,7 @@
 #include "flow/flow_support.h"
 #include "game_support/game_test.h"
 #include "stage/director.h"
-#include "stage/http_client.h"
+#include "stage/net/http_client.h"
 #include "stage/layer.h"
 #include "stage/scene.h"
 #include "test_support/assert_guard.h"

@@ -11,7 +11,7 @@
 #include "fuzz_support.h"
 #include "stage/autorelease_pool.h"
 #include "stage/file_utils.h"
-#include "stage/http_client.h"
+#include "stage/net/http_client.h"
 #include "stage/ref.h"
 
 namespace {

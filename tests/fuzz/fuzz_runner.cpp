@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "stage/headless.h"
+#include "stage/headless/headless.h"
 
 namespace {
 

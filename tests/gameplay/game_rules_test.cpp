@@ -14,7 +14,7 @@
 #include "GloopUser.h"
 #include "gameplay_fixture.h"
 #include "stage/director.h"
-#include "stage/headless.h"
+#include "stage/headless/headless.h"
 #include "stage/label.h"
 #include "stage/scene.h"
 #include "stage/sprite.h"

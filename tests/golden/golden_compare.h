@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "stage/frame_capture.h"
+#include "stage/gles2/frame_capture.h"
 #include "stage/image.h"
 
 namespace golden {

@@ -21,10 +21,10 @@
 #include "game_support/game_test.h"
 #include "golden_compare.h"
 #include "stage/director.h"
-#include "stage/gles2_renderer.h"
+#include "stage/gles2/gles2_renderer.h"
 #include "stage/label.h"
 #include "stage/menu.h"
-#include "stage/offscreen_context.h"
+#include "stage/gles2/offscreen_context.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "JniHost.h"
 #include "stage/engine.h"
 #include "stage/file_utils.h"
-#include "stage/jni_support.h"
+#include "stage/android/jni_support.h"
 #include "stage/log.h"
 #include "test_support/temp_dir.h"
 

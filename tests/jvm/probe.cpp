@@ -14,7 +14,7 @@
 #include "GloopLanguage.h"
 #include "gloop/host_natives.h"
 #include "stage/director.h"
-#include "stage/jni_support.h"
+#include "stage/android/jni_support.h"
 #include "stage/log.h"
 #include "stage/view.h"
 

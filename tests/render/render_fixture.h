@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "stage/frame_capture.h"
-#include "stage/gles2_renderer.h"
+#include "stage/gles2/frame_capture.h"
+#include "stage/gles2/gles2_renderer.h"
 #include "stage/image.h"
-#include "stage/offscreen_context.h"
+#include "stage/gles2/offscreen_context.h"
 #include "stage/ref.h"
 #include "stage/texture.h"
 #include "stage/view.h"

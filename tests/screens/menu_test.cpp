@@ -12,7 +12,7 @@
 #include "game_support/game_test.h"
 #include "gloop/settings.h"
 #include "stage/director.h"
-#include "stage/headless.h"
+#include "stage/headless/headless.h"
 #include "stage/label.h"
 #include "stage/menu.h"
 #include "stage/random.h"

@@ -1,4 +1,4 @@
-#include "stage/http_client.h"
+#include "stage/net/http_client.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "stage/curl_transport.h"
+#include "stage/net/curl/curl_transport.h"
 
 #include <curl/curl.h>
 

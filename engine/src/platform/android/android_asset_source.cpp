@@ -2,7 +2,7 @@
 // are read where they lie in the package, nothing is unpacked.
 #include "android_services.h"
 #include "java_class.h"
-#include "stage/jni_support.h"
+#include "stage/android/jni_support.h"
 
 namespace stage::android {
 namespace {

@@ -4,7 +4,7 @@
 // music's state. Nothing is kept per call.
 #include "android_services.h"
 #include "java_class.h"
-#include "stage/jni_support.h"
+#include "stage/android/jni_support.h"
 
 namespace stage::android {
 namespace {

@@ -1,10 +1,10 @@
-#include "stage/android_platform.h"
+#include "stage/android/android_platform.h"
 
 #include <cstdio>
 
 #include "android_services.h"
 #include "java_class.h"
-#include "stage/jni_support.h"
+#include "stage/android/jni_support.h"
 #include "stage/language.h"
 
 namespace stage {

@@ -9,7 +9,7 @@
 
 #include "stage/audio.h"
 #include "stage/file_utils.h"
-#include "stage/http_client.h"
+#include "stage/net/http_client.h"
 #include "stage/log.h"
 
 namespace stage::android {

@@ -1,6 +1,6 @@
 #include "java_class.h"
 
-#include "stage/jni_support.h"
+#include "stage/android/jni_support.h"
 #include "stage/log.h"
 
 namespace stage::android {

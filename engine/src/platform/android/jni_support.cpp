@@ -1,4 +1,4 @@
-#include "stage/jni_support.h"
+#include "stage/android/jni_support.h"
 
 #include "stage/identity.h"
 #include "stage/log.h"

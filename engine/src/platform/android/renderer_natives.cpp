@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "stage/director.h"
-#include "stage/gles2_renderer.h"
+#include "stage/gles2/gles2_renderer.h"
 #include "stage/platform.h"
 #include "stage/view.h"
 

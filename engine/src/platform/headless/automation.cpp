@@ -1,4 +1,4 @@
-#include "stage/automation.h"
+#include "stage/headless/automation.h"
 
 #include <algorithm>
 #include <utility>

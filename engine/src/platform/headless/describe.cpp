@@ -5,7 +5,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "stage/headless.h"
+#include "stage/headless/headless.h"
 #include "stage/node.h"
 #include "stage/view.h"
 

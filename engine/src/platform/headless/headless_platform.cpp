@@ -1,4 +1,4 @@
-#include "stage/headless.h"
+#include "stage/headless/headless.h"
 
 #include "stage/director.h"
 #include "stage/engine.h"

@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "stage/audio.h"
-#include "stage/automation.h"
+#include "stage/headless/automation.h"
 #include "stage/director.h"
-#include "stage/headless.h"
+#include "stage/headless/headless.h"
 #include "stage/identity.h"
 #include "stage/log.h"
 #include "stage/platform.h"

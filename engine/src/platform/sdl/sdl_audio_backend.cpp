@@ -1,4 +1,4 @@
-#include "stage/sdl_audio_backend.h"
+#include "stage/sdl/sdl_audio_backend.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>

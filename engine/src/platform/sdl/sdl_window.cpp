@@ -1,4 +1,4 @@
-#include "stage/sdl_window.h"
+#include "stage/sdl/sdl_window.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,4 +1,4 @@
-#include "stage/frame_capture.h"
+#include "stage/gles2/frame_capture.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>

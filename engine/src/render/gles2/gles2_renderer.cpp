@@ -1,4 +1,4 @@
-#include "stage/gles2_renderer.h"
+#include "stage/gles2/gles2_renderer.h"
 
 #include <EGL/egl.h>
 #include <GLES2/gl2.h>

@@ -1,4 +1,4 @@
-#include "stage/offscreen_context.h"
+#include "stage/gles2/offscreen_context.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -15,7 +15,7 @@ struct gbm_device;
 #include <cstring>
 #include <system_error>
 
-#include "stage/gles2_renderer.h"
+#include "stage/gles2/gles2_renderer.h"
 #include "stage/log.h"
 
 namespace stage {

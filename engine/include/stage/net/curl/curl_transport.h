@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "stage/http_client.h"
+#include "stage/net/http_client.h"
 
 namespace stage {
 

@@ -29,7 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "stage/frame_capture.h"
+#include "stage/gles2/frame_capture.h"
 #include "stage/quad_batcher.h"
 #include "stage/ref.h"
 #include "stage/renderer.h"
