@@ -34,8 +34,9 @@ function(gloop_dep_read_table table)
   endforeach()
 endfunction()
 
-# The Debian revision in <dir> for one pinned dependency: sets <prefix>_version (empty: none) and
-# <prefix>_debian, <prefix>_debian_sha (its debian tarball).
+# The Debian revision in <dir> for one pinned dependency: sets <prefix>_version (empty: none),
+# <prefix>_debian, <prefix>_debian_sha (its debian tarball) and <prefix>_components (the names of
+# its other upstream tarballs, orig-<component>).
 function(gloop_dep_find_revision name dir prefix)
   set(package ${gloop_dep_${name}_package})
   string(REGEX REPLACE "^[0-9]+:" "" upstream ${gloop_dep_${name}_upstream})
@@ -53,6 +54,7 @@ function(gloop_dep_find_revision name dir prefix)
   set(version "")
   set(debian "")
   set(orig_sha "")
+  set(components "")
   foreach(field ${fields})
     if(field MATCHES "^Version: (.+)$")
       set(version ${CMAKE_MATCH_1})
@@ -67,6 +69,8 @@ function(gloop_dep_find_revision name dir prefix)
         set(debian_sha ${sha})
       elseif(file STREQUAL "${gloop_dep_${name}_orig}")
         set(orig_sha ${sha})
+      elseif(file MATCHES "\\.orig-([A-Za-z0-9-]+)\\.tar\\.[a-z0-9]+$")
+        list(APPEND components ${CMAKE_MATCH_1})
       endif()
     endif()
   endforeach()
@@ -86,6 +90,7 @@ function(gloop_dep_find_revision name dir prefix)
   set(${prefix}_version ${version} PARENT_SCOPE)
   set(${prefix}_debian ${debian} PARENT_SCOPE)
   set(${prefix}_debian_sha ${debian_sha} PARENT_SCOPE)
+  set(${prefix}_components "${components}" PARENT_SCOPE)
 endfunction()
 
 function(gloop_dep_check_sha file sha what)
@@ -114,8 +119,9 @@ function(gloop_dep_unpack tarball dir)
 endfunction()
 
 # Applies a quilt series (<patches>/series) to <tree> in order, as dpkg-source does: no fuzz, an
-# entry's own "-pN" strip level or -p1. "#" lines are commented out of the series.
-function(gloop_dep_apply_series tree patches name)
+# entry's own "-pN" strip level or -p1. "#" lines are commented out of the series. <components>:
+# the folders of the package's other upstream tarballs, which are not unpacked.
+function(gloop_dep_apply_series tree patches name components)
   if(NOT EXISTS ${patches}/series)
     return()
   endif()
@@ -137,27 +143,33 @@ function(gloop_dep_apply_series tree patches name)
         set(depth ${CMAKE_MATCH_1})
       endif()
     endforeach()
-    # A source package can carry more than one upstream tarball (freetype's demos and docs): a
-    # patch for one of those, which this build does not unpack, has nothing to apply to.
+    # A patch for a component tarball (freetype's demos and docs), which this build does not
+    # unpack, has nothing to apply to; in a patch that also changes the main tree those files are
+    # left out.
     file(STRINGS ${patches}/${patch} targets REGEX "^\\+\\+\\+ ")
-    set(present FALSE)
+    set(elsewhere TRUE)
     foreach(target ${targets})
       string(REGEX REPLACE "^\\+\\+\\+ ([^\t ]+).*$" "\\1" path "${target}")
       string(REPLACE "/" ";" parts "${path}")
-      if(depth GREATER 0)
-        list(SUBLIST parts ${depth} -1 parts)
+      list(LENGTH parts count)
+      if(count GREATER depth)
+        list(GET parts ${depth} top)
+      else()
+        set(top "")
       endif()
-      list(GET parts 0 top)
-      if(EXISTS ${tree}/${top} OR path STREQUAL "/dev/null")
-        set(present TRUE)
+      if(NOT top IN_LIST components)
+        set(elsewhere FALSE)
       endif()
     endforeach()
-    if(targets AND NOT present)
-      message(STATUS "${name}: Debian patch ${patch} changes only files this build does not unpack; left out")
+    if(targets AND elsewhere)
+      string(REPLACE ";" ", " listed "${components}")
+      message(STATUS "${name}: Debian patch ${patch} changes only ${listed}, which this build does not unpack; left out")
       continue()
     endif()
+    list(TRANSFORM components PREPEND --exclude= OUTPUT_VARIABLE excluded)
+    list(TRANSFORM excluded APPEND /*)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env GIT_CEILING_DIRECTORIES=${above}
-                            ${GIT_EXECUTABLE} apply -p${depth} --whitespace=nowarn ${patches}/${patch}
+                            ${GIT_EXECUTABLE} apply -p${depth} --whitespace=nowarn ${excluded} ${patches}/${patch}
                     WORKING_DIRECTORY ${tree} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT result EQUAL 0)
       message(FATAL_ERROR "${name}: Debian patch ${patch} does not apply:\n${output}")
@@ -207,7 +219,7 @@ function(gloop_dep_source name)
     if(debian_version)
       set(debian_tree ${CMAKE_BINARY_DIR}/_deps/${name}-debian)
       gloop_dep_unpack(${dir}/${debian_debian} ${debian_tree})
-      gloop_dep_apply_series(${source} ${debian_tree}/patches ${name})
+      gloop_dep_apply_series(${source} ${debian_tree}/patches ${name} "${debian_components}")
       file(REMOVE_RECURSE ${debian_tree})
     endif()
     file(WRITE ${stamp_file} "${stamp}")
