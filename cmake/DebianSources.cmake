@@ -126,8 +126,9 @@ function(gloop_dep_apply_series tree patches name components)
     return()
   endif()
   find_package(Git REQUIRED)
-  # git apply inside a repository (a build folder under a checkout) takes the paths as relative to
-  # that repository and skips the files outside the working folder: it must see no repository.
+  # git apply inside a repository (the build folder under a checkout, as Android Studio puts it)
+  # follows that checkout's settings: with core.autocrlf (Windows) the patched files would get
+  # CRLF line ends. It must see no repository, as GNU patch would.
   get_filename_component(above ${tree} DIRECTORY)
   file(STRINGS ${patches}/series entries)
   foreach(entry ${entries})

@@ -62,3 +62,13 @@ mkdir -p "$work/unpacked"
 tar -C "$work/unpacked" -xzf "$work/upstream/gloopfix_1.0.orig.tar.gz"
 expect "FETCHCONTENT_SOURCE_DIR_GLOOPFIX" "upstream" \
   "$(build_fixture "$work/unpacked-build" "$work/empty" "$work/table.txt" -DFETCHCONTENT_SOURCE_DIR_GLOOPFIX="$work/unpacked/gloopfix-1.0")"
+
+# A build folder inside a checkout whose settings convert line ends (core.autocrlf, as on
+# Windows): the patched files keep the upstream tarball's LF.
+git init -q "$work/checkout"
+git -C "$work/checkout" config core.autocrlf true
+mkdir -p "$work/checkout/folder"
+cp "$work/upstream/gloopfix_1.0.orig.tar.gz" "$work/checkout/folder/"
+make_revision "$work/checkout/folder" 1.0-1+deb12u9
+build_fixture "$work/checkout/build" "$work/checkout/folder" "$work/table.txt" >/dev/null
+expect "CR bytes in a file patched inside a checkout" "0" "$(tr -cd '\r' <"$work/checkout/build/_deps/gloopfix-src/fix.c" | wc -c)"
