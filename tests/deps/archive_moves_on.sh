@@ -3,7 +3,8 @@
 # release: the revision last downloaded disappears, a newer one comes in. scripts/dep-sources,
 # run against a file: archive that the machine's (here: a fixture's) apt sources list, must take
 # the newest revision of the pinned upstream tarball, print it, and the build must apply its
-# series on a fresh tree and record it; a tarball the pins do not name must stop it.
+# series on a fresh tree and record it; with the archive out of reach the index and files fetched
+# before still build; a tarball the pins do not name must stop it.
 #   archive_moves_on.sh <work folder>
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/fixture.sh"
@@ -96,6 +97,13 @@ dep_sources || { cat "$work/dep-sources.log" >&2; exit 1; }
 expect "the revision after the security update" "gloopfix_1.0-1+deb12u7.dsc" "$(cd "$sources" && echo *.dsc)"
 expect "the program rebuilt" "patched 1.0-1+deb12u7" "$(build_fixture "$work/build" "$sources" "$work/table.txt")"
 expect "the revision recorded" "1.0-1+deb12u7" "$(awk '$1 == "gloopfix" { print $4 }' "$work/build/dependency-revisions.txt")"
+
+# The archive out of reach: the index fetched before and the files already there still build.
+mv "$archive" "$archive.away"
+dep_sources || { cat "$work/dep-sources.log" >&2; exit 1; }
+mv "$archive.away" "$archive"
+expect "the warning when out of reach" "1" "$(grep -c "warning: the archive's index could not be refreshed" "$work/dep-sources.log")"
+expect "the revision when out of reach" "1" "$(grep -c 'Debian patch series of gloopfix 1.0-1+deb12u7$' "$work/dep-sources.log")"
 
 # The archive's upstream tarball is not the pinned one: it stops, and says so.
 write_table "$work/table.txt" 1.0 "$(printf '0%.0s' {1..64})"
