@@ -3,12 +3,12 @@
 #   CURL::libcurl (where the platform speaks HTTP through libcurl)
 #   GTest::gtest  GTest::gtest_main (with GLOOP_BUILD_TESTS)
 # GLOOP_DEPS_FROM_SOURCE=OFF (the desktop): Debian's -dev packages through pkg-config and
-# find_package. ON (Android, cross builds): each library is compiled for the target from Debian's
-# source package, pinned in dependency-sources.txt: the upstream tarball and the Debian tarball are
-# checked against their SHA256, the first is unpacked and the second's patch series (security
-# fixes among them) applied on top. The tarballs are read from GLOOP_DEPS_SOURCE_DIR, filled by
-# scripts/dep-sources. FETCHCONTENT_SOURCE_DIR_<NAME> (e.g. FETCHCONTENT_SOURCE_DIR_LIBPNG) points
-# one library at an unpacked folder instead, taken as it is.
+# find_package. ON (Android, cross builds): each library is compiled for the target from its
+# upstream tarball, pinned by SHA-256 in dependency-sources.txt, with the patch series (security
+# fixes among them) of the Debian revision found next to it in GLOOP_DEPS_SOURCE_DIR, which
+# scripts/dep-sources fills with the newest revision the archive offers (DebianSources.cmake).
+# FETCHCONTENT_SOURCE_DIR_<NAME> (e.g. FETCHCONTENT_SOURCE_DIR_LIBPNG) points one library at an
+# unpacked folder instead, taken as it is.
 
 if(ANDROID OR CMAKE_CROSSCOMPILING)
   set(gloop_deps_default ON)
@@ -16,8 +16,6 @@ else()
   set(gloop_deps_default OFF)
 endif()
 option(GLOOP_DEPS_FROM_SOURCE "Build the C++ dependencies from Debian's source packages" ${gloop_deps_default})
-set(GLOOP_DEPS_SOURCE_DIR "${PROJECT_SOURCE_DIR}/build-deps/src" CACHE PATH
-    "Folder holding the dependencies' Debian source tarballs (scripts/dep-sources fills it)")
 # The android platform reaches HTTP through the engine's Java runtime and so needs no libcurl.
 if(ANDROID OR GLOOP_PLATFORM STREQUAL "android")
   set(gloop_curl_default OFF)
@@ -44,63 +42,8 @@ if(NOT GLOOP_DEPS_FROM_SOURCE)
   return()
 endif()
 
-include(FetchContent)
-find_program(GLOOP_PATCH_EXECUTABLE patch REQUIRED)
-
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/dependency-sources.txt gloop_dep_lines REGEX "^[a-z]")
-foreach(line ${gloop_dep_lines})
-  string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
-  list(GET fields 0 name)
-  list(GET fields 2 version)
-  list(GET fields 3 orig)
-  list(GET fields 4 orig_sha)
-  list(GET fields 5 debian)
-  list(GET fields 6 debian_sha)
-  set(gloop_dep_${name}_version ${version})
-  set(gloop_dep_${name}_orig ${orig})
-  set(gloop_dep_${name}_orig_sha ${orig_sha})
-  set(gloop_dep_${name}_debian ${debian})
-  set(gloop_dep_${name}_debian_sha ${debian_sha})
-endforeach()
-
-# gloop_dep_source(<name>): unpacks and patches one pinned dependency; sets <name>_SOURCE_DIR
-# and <name>_BINARY_DIR in the caller.
-function(gloop_dep_source name)
-  if(NOT DEFINED gloop_dep_${name}_version)
-    message(FATAL_ERROR "No pinned source for ${name} in cmake/dependency-sources.txt")
-  endif()
-  string(TOUPPER ${name} upper)
-  if(NOT FETCHCONTENT_SOURCE_DIR_${upper})
-    foreach(tarball ${gloop_dep_${name}_orig} ${gloop_dep_${name}_debian})
-      if(NOT EXISTS ${GLOOP_DEPS_SOURCE_DIR}/${tarball})
-        message(FATAL_ERROR "${GLOOP_DEPS_SOURCE_DIR}/${tarball} is missing: run scripts/dep-sources "
-                            "(or set GLOOP_DEPS_SOURCE_DIR to the folder that holds it)")
-      endif()
-    endforeach()
-    FetchContent_Declare(${name}_debian
-      URL ${GLOOP_DEPS_SOURCE_DIR}/${gloop_dep_${name}_debian}
-      URL_HASH SHA256=${gloop_dep_${name}_debian_sha}
-      DOWNLOAD_EXTRACT_TIMESTAMP TRUE)
-    FetchContent_GetProperties(${name}_debian)
-    if(NOT ${name}_debian_POPULATED)
-      FetchContent_Populate(${name}_debian)
-    endif()
-    set(patch_step PATCH_COMMAND ${CMAKE_COMMAND} -DPATCH=${GLOOP_PATCH_EXECUTABLE}
-        -DPATCHES=${${name}_debian_SOURCE_DIR}/patches -P ${PROJECT_SOURCE_DIR}/cmake/ApplyDebianPatches.cmake)
-  endif()
-  FetchContent_Declare(${name}
-    URL ${GLOOP_DEPS_SOURCE_DIR}/${gloop_dep_${name}_orig}
-    URL_HASH SHA256=${gloop_dep_${name}_orig_sha}
-    DOWNLOAD_EXTRACT_TIMESTAMP TRUE
-    ${patch_step})
-  FetchContent_GetProperties(${name})
-  if(NOT ${name}_POPULATED)
-    message(STATUS "Dependency ${name} ${gloop_dep_${name}_version} from source")
-    FetchContent_Populate(${name})
-  endif()
-  set(${name}_SOURCE_DIR ${${name}_SOURCE_DIR} PARENT_SCOPE)
-  set(${name}_BINARY_DIR ${${name}_BINARY_DIR} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/DebianSources.cmake)
+gloop_dep_read_table(${CMAKE_CURRENT_LIST_DIR}/dependency-sources.txt)
 
 # Each library's own CMake project, inside a function so its options stay its own. Only the
 # targets we link get built (EXCLUDE_FROM_ALL); all of them static, position independent (they
