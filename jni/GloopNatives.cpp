@@ -8,9 +8,9 @@
 #include "JniHost.h"
 #include "gloop/host_natives.h"
 #include "gloop/settings.h"
-#include "stage/net/http_client.h"
-#include "stage/engine.h"
 #include "stage/android/jni_support.h"
+#include "stage/engine.h"
+#include "stage/net/http_client.h"
 #include "stage/platform.h"
 #ifdef GLOOP_HTTP_CURL
 #include "stage/net/curl/curl_transport.h"

@@ -43,7 +43,7 @@ struct SeenAtExit {
   float musicVolume = 0;
   bool frameCached = false;
   std::vector<std::string> searchPaths;
-  std::string writablePath;
+  std::string resourceRoot;
   uint32_t random = 0;
 };
 
@@ -103,7 +103,7 @@ TEST_F(EngineResetTest, AScenesExitFindsTheWorkersStoppedAndEveryLaterServiceAsT
   setRandomSource([] { return 5u; });
   FileUtils* files = FileUtils::getInstance();
   files->setSearchPaths({"image"});
-  files->setWritablePath("/tmp/stage-reset-order");
+  files->setResourceRoot("/tmp/stage-reset-order");
   Texture* texture = makeTexture(4, 4, "atlas.png");
   SpriteFrameCache::getInstance()->addSpriteFrame(makeFrame(texture, 0, 0, 4, 4, "ball.png"), "ball.png");
   AudioEngine::getInstance()->setBackgroundMusicVolume(0.25f);
@@ -117,7 +117,7 @@ TEST_F(EngineResetTest, AScenesExitFindsTheWorkersStoppedAndEveryLaterServiceAsT
     seen.musicVolume = AudioEngine::getInstance()->getBackgroundMusicVolume();
     seen.frameCached = SpriteFrameCache::getInstance()->getSpriteFrameByName("ball.png") != nullptr;
     seen.searchPaths = FileUtils::getInstance()->getSearchPaths();
-    seen.writablePath = FileUtils::getInstance()->getWritablePath();
+    seen.resourceRoot = FileUtils::getInstance()->getResourceRoot();
     seen.random = random32();
   });
   probe->autorelease();
@@ -136,7 +136,7 @@ TEST_F(EngineResetTest, AScenesExitFindsTheWorkersStoppedAndEveryLaterServiceAsT
   EXPECT_FLOAT_EQ(seen.musicVolume, 0.25f) << "the audio engine goes after the scenes";
   EXPECT_TRUE(seen.frameCached) << "the caches go after the scenes";
   EXPECT_EQ(seen.searchPaths, std::vector<std::string>{"image"}) << "the files go after the scenes";
-  EXPECT_EQ(seen.writablePath, "/tmp/stage-reset-order/") << "the files go after the scenes";
+  EXPECT_EQ(seen.resourceRoot, "/tmp/stage-reset-order/") << "the files go after the scenes";
   EXPECT_EQ(seen.random, 5u) << "the random source goes last";
 }
 
