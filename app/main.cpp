@@ -28,18 +28,18 @@
 #include "offscreen_render.h"
 #include "stage/headless/automation.h"
 #include "stage/director.h"
+#include "stage/engine.h"
 #include "stage/headless/headless.h"
 #include "stage/net/http_client.h"
-#include "stage/identity.h"
 #include "stage/platform.h"
 
 namespace {
 
 // What every mode of the program starts with, once the flags have set the environment: the
-// game's names for the engine (its file roots are read from that environment), the desktop
-// host, libcurl for HTTP (its part loaded by the first exchange), and the game's launch entry.
+// engine started with the game's names (its file roots are read from that environment), the
+// desktop host, libcurl for HTTP (its part loaded by the first exchange), the game's launch entry.
 void installGame() {
-  stage::setIdentity(GameApp::identity());
+  stage::startEngine(GameApp::identity());
   GloopHost::install(&DesktopHost::instance());
   stage::HttpClient::getInstance()->setTransport(std::make_unique<gloop::CurlPartTransport>());
   stage::Platform::setLaunchEntry(&GameApp::launch);

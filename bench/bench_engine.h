@@ -15,8 +15,8 @@
 #include "GloopUser.h"
 #include "gloop/settings.h"
 #include "stage/audio.h"
+#include "stage/engine.h"
 #include "stage/file_utils.h"
-#include "stage/identity.h"
 #include "stage/log.h"
 #include "stage/view.h"
 
@@ -49,7 +49,7 @@ inline void prepareEngine(int width, int height, stage::LogLevel quietBelow) {
   const char* dir = mkdtemp(pattern);
   const std::string writable = std::string(dir != nullptr ? dir : "/tmp") + "/";
   setenv("GLOOP_WRITABLE", writable.c_str(), 1);
-  stage::setIdentity(GameApp::identity());
+  stage::startEngine(GameApp::identity());
   GloopHost::install(&DesktopHost::instance());
   const char* resources = std::getenv("GLOOP_RESOURCES");
   stage::FileUtils* files = stage::FileUtils::getInstance();

@@ -8,9 +8,9 @@
 #include "JniHost.h"
 #include "gloop/host_natives.h"
 #include "gloop/settings.h"
-#include "stage/net/http_client.h"
-#include "stage/identity.h"
 #include "stage/android/jni_support.h"
+#include "stage/engine.h"
+#include "stage/net/http_client.h"
 #include "stage/platform.h"
 #ifdef GLOOP_HTTP_CURL
 #include "stage/net/curl/curl_transport.h"
@@ -27,13 +27,13 @@ constexpr const char* kEngineLogTag = "Gloop";
 
 extern "C" {
 
-/// The library's start-up: the game's names for the engine, its launch entry for the renderer's
-/// natives, the JNI host for the game, the HTTP transport; then hands the Java VM to the engine
-/// and remembers the application's class loader, so that the host class can be found from any
-/// thread; on Android it also installs the platform's services (log, locale, assets, audio,
-/// HTTP) from the engine's Java runtime. The host calls it when it loads the library.
+/// The library's start-up: the engine started with the game's names, its launch entry for the
+/// renderer's natives, the JNI host for the game, the HTTP transport; then hands the Java VM to
+/// the engine and remembers the application's class loader, so that the host class can be found
+/// from any thread; on Android it also installs the platform's services (log, locale, assets,
+/// audio, HTTP) from the engine's Java runtime. The host calls it when it loads the library.
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
-  stage::setIdentity(GameApp::identity());
+  stage::startEngine(GameApp::identity());
   stage::Platform::setLaunchEntry(&GameApp::launch);
   GloopHost::install(&jniHost());
 #ifdef GLOOP_HTTP_CURL

@@ -1,5 +1,7 @@
 // resetEngine: every service the game touched comes back as a new process finds it.
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,32 @@ namespace stage::testing {
 namespace {
 
 class EngineResetTest : public EngineTest {};
+
+// Runs `atExit` when it leaves the stage: the game's own exit handlers (an observer removed, the
+// music stopped, the profile written) run there while the engine is reset.
+class ExitProbe : public Node {
+ public:
+  explicit ExitProbe(std::function<void()> atExit) : atExit_(std::move(atExit)) {}
+  void onExit() override {
+    atExit_();
+    Node::onExit();
+  }
+
+ private:
+  std::function<void()> atExit_;
+};
+
+// What a scene's exit found of the rest of the engine.
+struct SeenAtExit {
+  bool exited = false;
+  size_t pendingRequests = 0;
+  int observers = 0;
+  float musicVolume = 0;
+  bool frameCached = false;
+  std::vector<std::string> searchPaths;
+  std::string resourceRoot;
+  uint32_t random = 0;
+};
 
 TEST_F(EngineResetTest, EveryServiceComesBackAsAFreshProcessFindsIt) {
   FileUtils* files = FileUtils::getInstance();
@@ -65,6 +93,83 @@ TEST_F(EngineResetTest, EveryServiceComesBackAsAFreshProcessFindsIt) {
   std::vector<uint32_t> values;
   for (int i = 0; i < 4; ++i) values.push_back(random32());
   EXPECT_NE(values, std::vector<uint32_t>(4, 5u));
+}
+
+// The reset goes by stages, not by the order the services happened to be first used: the HTTP
+// client's pending work is gone before any scene exits, and a scene's exit still finds every
+// service of a later stage as the game left it.
+TEST_F(EngineResetTest, AScenesExitFindsTheWorkersStoppedAndEveryLaterServiceAsTheGameLeftIt) {
+  // Set up in the order a game's start-up first uses them, the opposite of their stages.
+  setRandomSource([] { return 5u; });
+  FileUtils* files = FileUtils::getInstance();
+  files->setSearchPaths({"image"});
+  files->setResourceRoot("/tmp/stage-reset-order");
+  Texture* texture = makeTexture(4, 4, "atlas.png");
+  SpriteFrameCache::getInstance()->addSpriteFrame(makeFrame(texture, 0, 0, 4, 4, "ball.png"), "ball.png");
+  AudioEngine::getInstance()->setBackgroundMusicVolume(0.25f);
+  int owner = 0;
+  NotificationCenter::getInstance().addObserver(&owner, "event", [](Ref*) {});
+  SeenAtExit seen;
+  auto* probe = new ExitProbe([&seen] {
+    seen.exited = true;
+    seen.pendingRequests = HttpClient::getInstance()->pendingCount();
+    seen.observers = NotificationCenter::getInstance().observerCount("event");
+    seen.musicVolume = AudioEngine::getInstance()->getBackgroundMusicVolume();
+    seen.frameCached = SpriteFrameCache::getInstance()->getSpriteFrameByName("ball.png") != nullptr;
+    seen.searchPaths = FileUtils::getInstance()->getSearchPaths();
+    seen.resourceRoot = FileUtils::getInstance()->getResourceRoot();
+    seen.random = random32();
+  });
+  probe->autorelease();
+  scene()->addChild(probe);
+  // Without a URL the request fails at once; its reply waits for the next frame's delivery.
+  auto* request = new HttpRequest();
+  HttpClient::getInstance()->send(request);
+  request->release();
+  ASSERT_EQ(HttpClient::getInstance()->pendingCount(), 1u);
+
+  resetEngine();
+
+  ASSERT_TRUE(seen.exited);
+  EXPECT_EQ(seen.pendingRequests, 0u) << "the workers go before the scenes";
+  EXPECT_EQ(seen.observers, 1) << "the notification centre goes after the scenes";
+  EXPECT_FLOAT_EQ(seen.musicVolume, 0.25f) << "the audio engine goes after the scenes";
+  EXPECT_TRUE(seen.frameCached) << "the caches go after the scenes";
+  EXPECT_EQ(seen.searchPaths, std::vector<std::string>{"image"}) << "the files go after the scenes";
+  EXPECT_EQ(seen.resourceRoot, "/tmp/stage-reset-order/") << "the files go after the scenes";
+  EXPECT_EQ(seen.random, 5u) << "the random source goes last";
+}
+
+// Sets one environment variable for a scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
+  ~ScopedVariable() { ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+};
+
+// The identity is the game's, passed once: a reset keeps it, and only a new start changes it,
+// each service then reading its roots from the new names.
+TEST_F(EngineResetTest, TheIdentityOutlivesAResetAndEachStartTakesItsOwn) {
+  ASSERT_EQ(std::getenv("GAME_RESOURCES"), nullptr) << "the test owns this variable";
+  ScopedVariable resources("GAME_RESOURCES", "/tmp/game-resources");
+  Identity names;
+  names.resourcesVariable = "GAME_RESOURCES";
+  names.runnerPrefix = "game";
+  startEngine(names);
+  EXPECT_EQ(FileUtils::getInstance()->getResourceRoot(), "/tmp/game-resources/");
+  FileUtils::getInstance()->setResourceRoot("/tmp/elsewhere");
+
+  resetEngine();
+  EXPECT_EQ(identity().runnerPrefix, "game");
+  EXPECT_EQ(FileUtils::getInstance()->getResourceRoot(), "/tmp/game-resources/");
+
+  startEngine(Identity());
+  EXPECT_EQ(identity().runnerPrefix, "stage");
+  EXPECT_NE(FileUtils::getInstance()->getResourceRoot(), "/tmp/game-resources/")
+      << "the neutral identity's variable names no root";
 }
 
 }  // namespace

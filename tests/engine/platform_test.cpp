@@ -9,7 +9,6 @@
 
 #include "stage/director.h"
 #include "stage/engine.h"
-#include "stage/identity.h"
 #include "stage/notification_center.h"
 #include "stage/platform.h"
 #include "stage/scene.h"
@@ -21,10 +20,9 @@ namespace {
 class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetEngine();
     Identity names;
     names.foregroundNotification = "back on screen";
-    setIdentity(names);
+    startEngine(names);
     Platform::setLaunchEntry([this] {
       ++launches;
       Director::getInstance()->runWithScene(Scene::create());
@@ -32,8 +30,7 @@ class PlatformTest : public ::testing::Test {
   }
   void TearDown() override {
     Platform::setLaunchEntry(nullptr);
-    setIdentity(Identity());
-    resetEngine();
+    startEngine(Identity());
   }
   Size frame() const { return Director::getInstance()->getView()->getFrameSize(); }
 

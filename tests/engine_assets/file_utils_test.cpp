@@ -9,14 +9,13 @@
 #include "fixture_files.h"
 #include "stage/engine.h"
 #include "stage/file_utils.h"
-#include "stage/identity.h"
 
 namespace {
 
 using stage::FileUtils;
 
-// Installs a game's names for the engine for one scope and puts the neutral ones back after: the
-// file utilities read the variables and the data folder the identity names.
+// Starts the engine with a game's names for one scope and with the neutral ones after: the file
+// utilities read the variables and the data folder the identity names.
 class IdentityGuard {
  public:
   IdentityGuard() {
@@ -24,9 +23,9 @@ class IdentityGuard {
     names.resourcesVariable = "GAME_RESOURCES";
     names.writableVariable = "GAME_WRITABLE";
     names.dataFolder = "game";
-    stage::setIdentity(names);
+    stage::startEngine(names);
   }
-  ~IdentityGuard() { stage::setIdentity(stage::Identity()); }
+  ~IdentityGuard() { stage::startEngine(stage::Identity()); }
 };
 
 // Sets or clears environment variables for one test and puts the old values back afterwards.

@@ -22,7 +22,6 @@
 #include "stage/file_utils.h"
 #include "stage/headless/headless.h"
 #include "stage/net/http_client.h"
-#include "stage/identity.h"
 #include "stage/log.h"
 #include "stage/node.h"
 #include "stage/platform.h"
@@ -49,7 +48,6 @@ void GameTest::SetUp() {
   });
 
   setenv("GLOOP_WRITABLE", writable_.c_str(), 1);
-  stage::setIdentity(GameApp::identity());
   stage::HttpClient::getInstance()->setTransport(std::make_unique<stage::CurlTransport>());
   stage::Platform::setLaunchEntry(&GameApp::launch);
   startFreshEngine();
@@ -77,7 +75,7 @@ void GameTest::TearDown() {
 }
 
 void GameTest::startFreshEngine() {
-  stage::resetEngine();
+  stage::startEngine(GameApp::identity());
   stage::FileUtils* files = stage::FileUtils::getInstance();
   files->setWritablePath(writable_);
   files->setResourceRoot(resourcesDir());

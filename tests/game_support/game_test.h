@@ -104,8 +104,9 @@ class GameTest : public ::testing::Test {
   /// The director's view.
   stage::View* view() const;
 
-  /// A fresh engine (`resetEngine`) with the fixture's resource root, writable directory and
-  /// seeded random source; the profile, the host and the captured log stay.
+  /// A fresh engine started with the game's identity (`startEngine`), with the fixture's resource
+  /// root, writable directory and seeded random source; the profile, the host and the captured
+  /// log stay.
   void startFreshEngine();
 
  private:

@@ -1,37 +1,41 @@
-/// The one owner of the engine's state.
+/// The one owner of the engine's state: its start-up and its reset.
 ///
-/// Every engine service (director, HTTP client, notification centre, audio engine, sprite-frame,
-/// glyph, texture and font caches, file utilities, random source) registers with the engine when
-/// it is first used; `resetEngine()` puts every registered service back to the state of a fresh
-/// process. Tests, the headless platform and a relaunch in the same process start from it. The
-/// services stay the singletons they are; this is only the list of what to put back, and in
-/// which order. Game thread only.
+/// The game starts the engine once, with one description of itself (`startEngine`); nothing
+/// else changes what the engine calls the game. `resetEngine` puts every engine service back to
+/// the state of a fresh process, always in this order, earliest first:
+///
+///   1. workers:  the HTTP client, whose replies would otherwise reach a game being torn down
+///   2. scenes:   the director (scenes, scheduler, actions, touches, view, renderer); a scene's
+///                exit still finds every service below as the game left it
+///   3. services: the notification centre, the audio engine
+///   4. caches:   sprite frames, glyphs, textures, fonts, which no scene holds any more
+///   5. files:    the file utilities (resource root, search paths, writable directory)
+///   6. random:   the random source
+///
+/// The order is one list in one place (engine.cpp), not the order the services were first used.
+/// Tests, the headless platform and a relaunch in the same process start from `resetEngine`.
+/// Game thread only.
 #pragma once
 
-#include <functional>
+#include "stage/identity.h"
 
 namespace stage {
 
-/// When a service is put back, earliest first: whatever may still call into the game goes before
-/// what it calls into, and holders go before the caches whose objects they hold.
-enum class ResetStage {
-  Workers,   ///< threads and queues that deliver into the game (the HTTP client)
-  Scenes,    ///< the director: scenes, scheduler, actions, touches, view, renderer
-  Services,  ///< the notification centre and the audio engine
-  Caches,    ///< sprite frames, glyphs, textures and fonts, no longer held by any scene
-  Files,     ///< the file utilities: resource root, search paths, writable directory
-  Random,    ///< the random source
-};
+/// Starts a fresh engine for the game `identity` describes: installs it, then `resetEngine`, so
+/// that every service takes its names and its roots (the variables naming them, the data
+/// folder) from it. The game's start-up calls it once, before any other engine call; a test may
+/// start the engine again with other names.
+void startEngine(const Identity& identity);
 
-/// Adds `reset` to what `resetEngine` runs at `stage`. A service registers once, when it is
-/// created: one that was never used has nothing to put back.
-void registerEngineService(ResetStage stage, std::function<void()> reset);
-
-/// Puts every registered service back to its first state, stage by stage (in order of
-/// registration within a stage), then drains the autorelease pool. A service created by another's
-/// reset starts fresh and is not reset again. The log sink, the assertion handler, the resource
-/// source a platform installed in the file utilities and the hooks the game installs (surface
-/// entry, runner commands, dump sections) belong to their installer and stay.
+/// Puts every service back to its first state in the order above, then drains the autorelease
+/// pool. The identity, the log sink, the assertion handler, the resource source a platform
+/// installed in the file utilities, the HTTP client's transport and the hooks the game installs
+/// (launch entry, runner commands, dump sections) belong to their installer and stay.
 void resetEngine();
+
+/// How the HTTP client, which lives in a library above the core, is put back at the workers'
+/// turn; the client installs it when it is made. Without one (no client made, or none linked)
+/// the workers' turn does nothing.
+void installWorkersReset(void (*reset)());
 
 }  // namespace stage

@@ -2,9 +2,9 @@
 ///
 /// The engine knows no game: the environment variables it reads, the folder of the writable
 /// directory, the tag of its JNI log lines, the window title, the runner's error prefix and the
-/// notification posted when the surface comes back are the game's to choose. The game's
-/// start-up installs its identity before it uses any engine service; until then the neutral
-/// defaults below apply. Game thread only.
+/// notification posted when the surface comes back are the game's to choose. The game passes
+/// its identity once, to `startEngine` (stage/engine.h), before it uses any engine service;
+/// until then the neutral defaults below apply. Game thread only.
 #pragma once
 
 #include <string>
@@ -22,10 +22,7 @@ struct Identity {
   std::string foregroundNotification;  ///< Posted when a lost surface is back ("" posts none).
 };
 
-/// Installs `identity` and takes the file utilities' roots again from its environment variables.
-void setIdentity(const Identity& identity);
-
-/// The identity in force.
+/// The identity in force: the one the engine was last started with.
 const Identity& identity();
 
 }  // namespace stage

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "stage/engine.h"
 #include "stage/identity.h"
 #include "stage/log.h"
 
@@ -78,8 +77,6 @@ bool makeDirectories(const std::string& dir, std::string& error) {
 
 FileUtils* FileUtils::getInstance() {
   static FileUtils instance;
-  static const bool registered = (registerEngineService(ResetStage::Files, [] { instance.reset(); }), true);
-  (void)registered;
   return &instance;
 }
 

@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
 #include "stage/utf8.h"
@@ -199,8 +198,6 @@ bool Font::rasterise(char32_t codepoint, GlyphBitmap& out) const {
 
 FontCache* FontCache::getInstance() {
   static FontCache instance;
-  static const bool registered = (registerEngineService(ResetStage::Caches, [] { instance.clear(); }), true);
-  (void)registered;
   return &instance;
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "plist.h"
-#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
 #include "stage/texture_cache.h"
@@ -127,9 +126,6 @@ std::string withPngExtension(const std::string& path) {
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
   static SpriteFrameCache instance;
-  static const bool registered =
-      (registerEngineService(ResetStage::Caches, [] { instance.removeAll(); }), true);
-  (void)registered;
   return &instance;
 }
 

@@ -1,6 +1,5 @@
 #include "stage/texture_cache.h"
 
-#include "stage/engine.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
 #include "stage/sprite_frame.h"
@@ -9,8 +8,6 @@ namespace stage {
 
 TextureCache* TextureCache::getInstance() {
   static TextureCache instance;
-  static const bool registered = (registerEngineService(ResetStage::Caches, [] { instance.reset(); }), true);
-  (void)registered;
   return &instance;
 }
 

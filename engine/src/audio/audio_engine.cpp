@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "stage/audio.h"
-#include "stage/engine.h"
 #include "stage/file_utils.h"
 
 namespace stage {
@@ -16,9 +15,6 @@ float clampVolume(float volume) {
 
 AudioEngine* AudioEngine::getInstance() {
   static AudioEngine instance;
-  static const bool registered =
-      (registerEngineService(ResetStage::Services, [] { instance.reset(); }), true);
-  (void)registered;
   return &instance;
 }
 

@@ -1,6 +1,6 @@
 #include "stage/identity.h"
 
-#include "stage/file_utils.h"
+#include "identity_install.h"
 
 namespace stage {
 namespace {
@@ -12,11 +12,7 @@ Identity& current() {
 
 }  // namespace
 
-void setIdentity(const Identity& identity) {
-  current() = identity;
-  // The roots were read from the previous identity's variables when the file utilities were made.
-  FileUtils::getInstance()->reset();
-}
+void installIdentity(const Identity& identity) { current() = identity; }
 
 const Identity& identity() { return current(); }
 

@@ -2,15 +2,11 @@
 
 #include <cstdlib>
 
-#include "stage/engine.h"
-
 namespace stage {
 namespace {
 
 std::function<uint32_t()>& source() {
   static std::function<uint32_t()> s;
-  static const bool registered = (registerEngineService(ResetStage::Random, [] { s = nullptr; }), true);
-  (void)registered;
   return s;
 }
 

@@ -1,7 +1,6 @@
 #include "stage/director.h"
 
 #include "stage/autorelease_pool.h"
-#include "stage/engine.h"
 #include "stage/log.h"
 #include "stage/renderer.h"
 #include "stage/scene.h"
@@ -12,11 +11,7 @@ namespace stage {
 
 Director* Director::getInstance() {
   // Never destroyed: nodes released during static destruction still reach the scheduler.
-  static Director* director = [] {
-    auto* d = new Director();
-    registerEngineService(ResetStage::Scenes, [d] { d->reset(); });
-    return d;
-  }();
+  static Director* const director = new Director();
   return director;
 }
 

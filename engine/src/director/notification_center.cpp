@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
-#include "stage/engine.h"
 #include "stage/ref.h"
 
 namespace stage {
 
 NotificationCenter& NotificationCenter::getInstance() {
   static NotificationCenter center;
-  static const bool registered = (registerEngineService(ResetStage::Services, [] { center.clear(); }), true);
-  (void)registered;
   return center;
 }
 

@@ -58,9 +58,12 @@ void HttpResponse::setResult(bool succeeded, long code, std::string error, std::
 
 HttpClient* HttpClient::getInstance() {
   static HttpClient instance;
-  static const bool registered = (registerEngineService(ResetStage::Workers, [] { instance.reset(); }), true);
-  (void)registered;
   return &instance;
+}
+
+// The core cannot name the client: it is told how to put it back once the client exists.
+HttpClient::HttpClient() {
+  installWorkersReset([] { getInstance()->reset(); });
 }
 
 void HttpClient::reset() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "stage/engine.h"
 #include "stage/log.h"
 #include "stage/utf8.h"
 
@@ -11,8 +10,6 @@ namespace stage {
 
 GlyphAtlas* GlyphAtlas::getInstance() {
   static GlyphAtlas atlas;
-  static const bool registered = (registerEngineService(ResetStage::Caches, [] { atlas.clear(); }), true);
-  (void)registered;
   return &atlas;
 }
 

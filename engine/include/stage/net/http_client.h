@@ -206,7 +206,7 @@ class HttpClient {
     RefPtr<HttpRequest> request;
     size_t maxResponseBytes = 0;  // the cap it was sent with, for the error text
   };
-  HttpClient() = default;
+  HttpClient();
   void finish(unsigned long id, HttpOutcome outcome);
   void armPump();
 
