@@ -38,7 +38,7 @@ void GloopRankLayer::onBackKey() {
   GloopCommon::addButton(items, "option/option_yes1.png", "option/option_yes2.png", {w / 2 + 35, h / 2 - 20},
                          [this] { quitGame(); });
   GloopCommon::addButton(items, "option/option_no1.png", "option/option_no2.png", {w / 2 - 35, h / 2 - 20},
-                         [this] { clearMenu(); });
+                         [this] { dismissQuit(); });
   quitMenu = stage::Menu::createWithItems(items);
   quitMenu->setPosition(0, 0);
   addChild(quitMenu, kQuitZ);
@@ -62,6 +62,15 @@ void GloopRankLayer::describe(stage::FieldWriter& fields) const {
 void GloopRankLayer::quitGame() {
   Director::getInstance()->end();
   finish();
+}
+
+void GloopRankLayer::dismissQuit() {
+  clearMenu();
+  // A screen shown over another (the summary over its game) hides the confirmation that the
+  // same back key opened beneath it; left there, a tap on this screen could answer it unseen.
+  for (stage::Node* node = getParent(); node != nullptr; node = node->getParent()) {
+    if (auto* beneath = dynamic_cast<GloopRankLayer*>(node)) beneath->clearMenu();
+  }
 }
 
 void GloopRankLayer::clearMenu() {

@@ -34,9 +34,13 @@ class GloopRankLayer : public stage::Layer {
   /// The yes button: ends the director, then asks the host to close the activity.
   void quitGame();
 
-  /// The no button (and the first step of a rebuild): removes whichever confirmation nodes
-  /// exist, with cleanup, and forgets them.
+  /// The first step of a rebuild: removes whichever confirmation nodes exist, with cleanup, and
+  /// forgets them.
   void clearMenu();
+
+  /// The no button: `clearMenu` here and on every screen layer beneath this one, whose
+  /// confirmation this screen covers.
+  void dismissQuit();
 
   /// Dump support: whether the quit confirmation is shown.
   void describe(stage::FieldWriter& fields) const override;

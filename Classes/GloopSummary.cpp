@@ -118,6 +118,11 @@ void GloopSummary::doRestart() {
   GloopCommon::restartGame(gameMode);
 }
 
+void GloopSummary::onEnter() {
+  GloopRankLayer::onEnter();
+  if (auto* game = dynamic_cast<GloopRankLayer*>(getParent())) game->clearMenu();
+}
+
 void GloopSummary::describe(stage::FieldWriter& fields) const {
   GloopRankLayer::describe(fields);
   fields.add("gameMode", static_cast<int>(gameMode));

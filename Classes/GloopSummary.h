@@ -38,6 +38,10 @@ class GloopSummary : public GloopRankLayer {
   /// The mode's best score as it was before this game.
   int getBest() const { return best; }
 
+  /// Closes a quit confirmation open on the game beneath: the panel covers it, and a tap on the
+  /// panel must not answer a dialog the player cannot see.
+  void onEnter() override;
+
   /// Dump support: the game's results and the best before it.
   void describe(stage::FieldWriter& fields) const override;
 

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <json/value.h>
 
 #include "GloopCommon.h"
@@ -119,16 +122,49 @@ GloopUser* GloopUser::sharedUser() {
 
 std::string GloopUser::filePath() { return stage::FileUtils::getInstance()->getWritablePath() + "user.json"; }
 
+std::string GloopUser::backupPath() { return filePath() + ".bak"; }
+
+void GloopUser::moveAside(const std::string& path, const std::string& cause) {
+  const std::string backup = backupPath();
+  // rename(2) moves the entry itself (a link stays a link, its target untouched) and replaces an
+  // older backup, except across kinds: a directory over a file or a file over a directory. The
+  // older backup then gives way (a directory only when it is empty: nothing of it is lost).
+  int moved = fileSystem().rename(path.c_str(), backup.c_str());
+  int error = moved == 0 ? 0 : errno;
+  if (moved != 0 && (error == EISDIR || error == ENOTDIR || error == ENOTEMPTY || error == EEXIST)) {
+    struct stat old {};
+    if (::lstat(backup.c_str(), &old) == 0 &&
+        (S_ISDIR(old.st_mode) ? ::rmdir(backup.c_str()) : fileSystem().unlink(backup.c_str())) == 0) {
+      moved = fileSystem().rename(path.c_str(), backup.c_str());
+      error = moved == 0 ? 0 : errno;
+    }
+  }
+  if (moved == 0) {
+    stage::logTagged(stage::LogLevel::Error, "", "Cannot read %s (%s): moved it to %s, starting a new profile",
+                     path.c_str(), cause.c_str(), backup.c_str());
+    return;
+  }
+  unsavedCause_ = "cannot read " + path + " (" + cause + ") nor move it to " + backup + " (" +
+                  std::strerror(error) + ")";
+  stage::logTagged(stage::LogLevel::Error, "", "Progress is not being saved: %s", unsavedCause_.c_str());
+}
+
 void GloopUser::init() {
   const std::string path = filePath();
   // Temporaries of writes that a kill interrupted are of no use to anyone.
   fileSystem().removeStaleTemporaries(path);
   // Anything but a regular file of a sane size (a link to a device, a FIFO, a directory, a
-  // gigabyte of junk) is no profile: reading it could block or fill the memory, so it counts as
-  // unreadable and the first write replaces it.
+  // gigabyte of junk) is no profile: reading it could block or fill the memory. Only a missing
+  // file is a first start; whatever else is there may be the player's progress, so it is moved
+  // aside, never written through or over.
   const stage::FileContents contents = stage::FileUtils::readFile(path);
   if (!contents.ok) {
-    if (contents.error != ENOENT) stage::log("Cannot read %s: %s", path.c_str(), contents.cause.c_str());
+    struct stat entry {};
+    if (contents.error != ENOENT) {
+      moveAside(path, contents.cause);
+    } else if (::lstat(path.c_str(), &entry) == 0) {
+      moveAside(path, "a link to a missing file");
+    }
     stage::log("NEW USER");
     sinceDate = GloopCommon::now(kDateFormat);
     achievement = std::string(kAchievementCount, 'N');
@@ -140,9 +176,15 @@ void GloopUser::init() {
   const std::string text(contents.bytes.begin(), contents.bytes.end());
   Json::Value root;
   std::string errors;
-  if (!GloopJson::parse(text, root, errors)) {
+  const bool parsed = GloopJson::parse(text, root, errors);
+  if (!parsed) {
     STAGE_ASSERT(false, "Json::Reader Parse error!");
     stage::logText(stage::LogLevel::Debug, "", errors);
+  }
+  // What did not load whole is kept: the first write would otherwise replace the only copy. An
+  // empty file holds nothing worth a backup (and must not replace a better one).
+  if ((!parsed || !root.isObject()) && text.find_first_not_of(" \t\r\n") != std::string::npos) {
+    damagedBytes_ = text;
   }
   stage::log("%s", root.toStyledString().c_str());
 
@@ -223,7 +265,26 @@ Json::Value GloopUser::toJson() const {
   return root;
 }
 
+bool GloopUser::keepDamagedBytes() {
+  if (damagedBytes_.empty()) return true;
+  const std::string backup = backupPath();
+  std::string error;
+  if (!fileSystem().replaceFile(backup, damagedBytes_, &error)) {
+    if (!damagedBytesReported_) {
+      stage::logTagged(stage::LogLevel::Error, "",
+                       "Progress is not being saved: the damaged %s cannot be kept as %s first",
+                       filePath().c_str(), backup.c_str());
+      damagedBytesReported_ = true;
+    }
+    return false;
+  }
+  stage::logTagged(stage::LogLevel::Warning, "", "Kept the damaged %s as %s", filePath().c_str(), backup.c_str());
+  damagedBytes_ = std::string();
+  return true;
+}
+
 bool GloopUser::writeFile() {
+  if (!isSaving() || !keepDamagedBytes()) return false;
   Json::Value root = toJson();
   root["lastUpdate"] = GloopCommon::now(kDateFormat);
   const std::string text = root.toStyledString();

@@ -82,13 +82,22 @@ class GloopUser {
 
   /// Loads the profile from `user.json`, or writes a new one when there is no file. Called once
   /// by `sharedUser`; a test may call it on a profile of its own to read the file again.
+  /// Only a missing file is a first start. One that exists but cannot be read (any read error,
+  /// not a regular file, too large) is renamed to `backupPath()` (a link itself, not its target),
+  /// with one error line, before the new profile is made; if it cannot be moved aside the game
+  /// plays on in memory and never writes over it (`isSaving()` false, said once). A file that
+  /// reads but is no JSON object loads what parsed, and its bytes become the backup at the first
+  /// write.
   void init();
 
   /// Writes the whole profile to `user.json`. The file is replaced in one step: after a crash
   /// or a failed write at any moment it holds either the old or the new profile. A failure is
   /// logged with its cause and leaves the old file and the profile in memory as they were.
-  /// Returns true when the new file is in place.
+  /// Returns true when the new file is in place; false without writing while `isSaving()` is not.
   bool writeFile();
+
+  /// False when the profile on disk could not be read nor moved aside: progress stays in memory.
+  bool isSaving() const { return unsavedCause_.empty(); }
 
   /// Every field as the JSON object `writeFile` stores (without `lastUpdate`, which is the time
   /// of a write): the runner's dump shows it.
@@ -118,8 +127,17 @@ class GloopUser {
   /// Path of the profile file: the writable directory followed by "user.json".
   static std::string filePath();
 
+  /// Where a profile that could not be loaded is kept: `filePath()` followed by ".bak". One
+  /// backup: a newer one replaces it.
+  static std::string backupPath();
+
  private:
   stage::FileSystem& fileSystem() const;
+  void moveAside(const std::string& path, const std::string& cause);
+  bool keepDamagedBytes();
 
   stage::FileSystem* fileSystem_ = nullptr;  // not owned; null means the real file system
+  std::string unsavedCause_;                 // why nothing is written, or empty
+  std::string damagedBytes_;                 // a damaged file's bytes, until they are kept as the backup
+  bool damagedBytesReported_ = false;        // a failure to keep them has been said
 };

@@ -1,7 +1,13 @@
 #include <json/reader.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <new>
 #include <sstream>
+#include <streambuf>
 
 #include "stage/headless/automation.h"
 #include "stage/headless/headless.h"
@@ -48,6 +54,50 @@ std::vector<Json::Value> parseLines(const std::string& text) {
   return out;
 }
 
+// A script made on the fly: `head`, then `fill` bytes of 'x' and a newline, then `tail`, without
+// ever holding the filler; or, with `failAfterHead`, a buffer that throws where the filler would
+// start, as one that cannot allocate or read does.
+class GeneratedScript : public std::streambuf {
+ public:
+  GeneratedScript(std::string head, size_t fill, std::string tail, bool failAfterHead = false)
+      : head_(std::move(head)), tail_(std::move(tail)), fill_(fill), failAfterHead_(failAfterHead) {}
+
+ protected:
+  int_type underflow() override {
+    if (part_ == 0) {
+      part_ = 1;
+      return serve(head_);
+    }
+    if (part_ == 1) {
+      if (failAfterHead_) throw std::bad_alloc();
+      if (fill_ > 0) {
+        const size_t n = std::min(fill_, sizeof chunk_);
+        std::fill(chunk_, chunk_ + n, 'x');
+        fill_ -= n;
+        setg(chunk_, chunk_, chunk_ + n);
+        return traits_type::to_int_type(chunk_[0]);
+      }
+      part_ = 2;
+      newline_ = "\n" + tail_;
+      return serve(newline_);
+    }
+    return traits_type::eof();
+  }
+
+ private:
+  int_type serve(std::string& text) {
+    if (text.empty()) return underflow();
+    setg(text.data(), text.data(), text.data() + text.size());
+    return traits_type::to_int_type(text[0]);
+  }
+
+  std::string head_, tail_, newline_;
+  size_t fill_;
+  bool failAfterHead_;
+  int part_ = 0;
+  char chunk_[1 << 16];
+};
+
 class RunnerTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -56,6 +106,9 @@ class RunnerTest : public ::testing::Test {
   }
   int run(const std::string& script) {
     std::istringstream in(script);
+    return runStream(in);
+  }
+  int runStream(std::istream& in) {
     RunnerOptions options;
     options.frameWidth = 1024;
     options.frameHeight = 768;
@@ -91,6 +144,55 @@ TEST_F(RunnerTest, BrokenLinesAreReportedAndTheRestRuns) {
   EXPECT_EQ(dumps[0]["scenes"].asInt(), 1);
   EXPECT_EQ(dumps[0]["tree"]["class"].asString(), "stage::Scene");
   for (const char* key : {"audio", "host", "log"}) EXPECT_TRUE(dumps[0][key].isArray()) << key;
+}
+
+TEST_F(RunnerTest, ALineOverTheLimitIsSkippedWithItsNumberAndTheRunGoesOn) {
+  // A command padded to exactly the limit still runs; one byte more is refused.
+  const std::string tick = "{\"cmd\":\"tick\",\"pad\":\"\"}";
+  std::string atLimit = tick;
+  atLimit.insert(atLimit.size() - 2, kMaxScriptLineBytes - tick.size(), 'p');
+  const int failed = run("{\"cmd\":\"tick\"}\n" + atLimit + "\n" + atLimit + "p\n{\"cmd\":\"dump\"}\n");
+  EXPECT_EQ(failed, 1);
+  EXPECT_NE(err_.text().find("line 3: longer than the limit of " + std::to_string(kMaxScriptLineBytes) +
+                             " bytes: skipped"),
+            std::string::npos)
+      << err_.text().substr(0, 2000);
+  const auto dumps = parseLines(out_.text());
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0]["frame"].asInt(), 2);
+}
+
+TEST_F(RunnerTest, AHugeLineCostsNoMoreThanTheLimit) {
+  // 600 MB in one line, in a child so that its peak memory is its own: once it took 3 GB for a
+  // 1 GB line, or ended the script silently when the allocation failed.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    GeneratedScript script("{\"cmd\":\"tick\"}\n", size_t(600) << 20, "{\"cmd\":\"tick\"}\n{\"cmd\":\"dump\"}\n");
+    std::istream in(&script);
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const int failed = runStream(in);
+    ::getrusage(RUSAGE_SELF, &after);
+    if (after.ru_maxrss - before.ru_maxrss > 3 * static_cast<long>(kMaxScriptLineBytes >> 10)) _exit(2);
+    if (failed != 1 || err_.text().find("line 2: longer than the limit") == std::string::npos) _exit(3);
+    const auto dumps = parseLines(out_.text());
+    _exit(dumps.size() == 1 && dumps[0]["frame"].asInt() == 2 ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "exit " << WEXITSTATUS(status) << " (2: memory grew past 3 x the limit, 3: no error for line 2, "
+      << "4: the run did not go on)";
+}
+
+TEST_F(RunnerTest, InputThatCannotBeReadOnEndsTheRunAsAFailureThatSaysWhy) {
+  GeneratedScript script("{\"cmd\":\"tick\"}\n{\"cmd\":\"dump\"}\n", 0, "", true);
+  std::istream in(&script);
+  EXPECT_GE(runStream(in), 1);
+  EXPECT_NE(err_.text().find("line 3: cannot read the script (std::bad_alloc): the run stops"), std::string::npos)
+      << err_.text();
+  EXPECT_EQ(parseLines(out_.text()).size(), 1u);  // what came before it ran
 }
 
 TEST_F(RunnerTest, RegisteredCommandsAndSectionsTakePart) {

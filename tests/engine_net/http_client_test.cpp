@@ -154,7 +154,8 @@ TEST_F(HttpClientTest, OnlyA2xxStatusIsASuccess) {
     long code;
   } cases[] = {
       {"200", {200, "ok"}, true, 200}, {"201", {201, "made"}, true, 201},
-      {"204", {204, ""}, true, 204},   {"302 without Location", {302, "{\"rank\":1}"}, false, 302},
+      {"204", {204, ""}, true, 204},   {"300", {300, "{\"rank\":1}"}, false, 300},
+      {"302 without Location", {302, "{\"rank\":1}"}, false, 302},
       {"304", {304, ""}, false, 304},  {"399", {399, "odd"}, false, 399},
   };
   for (const auto& c : cases) {
@@ -249,6 +250,30 @@ TEST_F(HttpClientTest, RepliesOverTheCapFailAndRepliesAtTheCapPass) {
       EXPECT_EQ(delivery.body, "") << c.label;
     }
   }
+}
+
+TEST_F(HttpClientTest, AHeaderOverTheTransportsLimitIsReportedAsSuch) {
+  // One header line of 200 KB: the transport refuses it; the process has memory to spare.
+  HttpReply reply{200, "{}"};
+  reply.headers.push_back({"X-Padding", std::string(200 * 1024, 'h')});
+  server.pushReply(reply);
+  Delivery delivery;
+  send(server.url("/header"), delivery);
+  ASSERT_TRUE(pump(delivery));
+  EXPECT_FALSE(delivery.succeeded);
+  EXPECT_EQ(delivery.error, "reply header larger than the transport's limit of " +
+                                std::to_string(stage::CurlTransport::kMaxHeaderBytes) + " bytes");
+  EXPECT_EQ(delivery.body, "");
+
+  // Just under the limit it is a reply like any other.
+  HttpReply fits{200, "{}"};
+  fits.headers.push_back({"X-Padding", std::string(stage::CurlTransport::kMaxHeaderBytes / 2, 'h')});
+  server.pushReply(fits);
+  Delivery fine;
+  send(server.url("/header"), fine);
+  ASSERT_TRUE(pump(fine));
+  EXPECT_TRUE(fine.succeeded) << fine.error;
+  EXPECT_EQ(fine.body, "{}");
 }
 
 TEST_F(HttpClientTest, ShutdownAbortsAtOnceDropsCallbacksAndAllowsANewStart) {

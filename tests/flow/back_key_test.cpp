@@ -57,4 +57,55 @@ TEST_F(BackKeyTest, EveryFlowScreenShowsTheQuitConfirmation) {
   EXPECT_NE(game->quitBoard, nullptr);
 }
 
+// The summary and the game beneath it each build a confirmation on the back key; the game's lies
+// under the panel, where the player cannot see it. Its yes button stands at (291, 140), just under
+// the summary's "Time" row.
+TEST_F(BackKeyTest, NoOnTheSummaryClosesTheHiddenConfirmationOfTheGameToo) {
+  flow::show(GloopScene::sceneWithGameMode(kGameModeTimed));
+  auto* game = runningLayerAs<GloopScene>();
+  ASSERT_NE(game, nullptr);
+  game->showStatistics();
+  step(0.6f);
+  GloopSummary* summary = game->summaryLayer.get();
+  takeHostCalls();
+  pressBack();
+  ASSERT_NE(summary->quitBoard, nullptr);
+  ASSERT_NE(game->quitBoard, nullptr);  // the two dialogs, as before
+  EXPECT_EQ(takeHostCalls().size(), 2u) << "one \"gameexit\" advertisement per dialog";
+
+  tap(221, 140);  // the summary's "no"
+  stepFrames(1);
+  EXPECT_EQ(summary->quitBoard, nullptr);
+  EXPECT_EQ(game->quitBoard, nullptr);
+  EXPECT_EQ(game->quitMenu, nullptr);
+  tap(291, 140);
+  stepFrames(1);
+  EXPECT_FALSE(stage::Director::getInstance()->isEnded());
+  EXPECT_EQ(takeHostCalls().size(), 0u) << "a tap on the summary reached a dialog nobody sees";
+
+  // Yes on the summary's own dialog still ends the game at once.
+  pressBack();
+  takeHostCalls();
+  tap(291, 140);
+  const Json::Value calls = takeHostCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0]["call"].asString(), "finish");
+}
+
+TEST_F(BackKeyTest, TheSummaryClosesAConfirmationLeftOpenOnTheGame) {
+  flow::show(GloopScene::sceneWithGameMode(kGameModeTimed));
+  auto* game = runningLayerAs<GloopScene>();
+  ASSERT_NE(game, nullptr);
+  pressBack();  // the game goes on under its confirmation, and ends
+  ASSERT_NE(game->quitBoard, nullptr);
+  game->showStatistics();
+  step(0.6f);
+  EXPECT_EQ(game->quitBoard, nullptr);
+  takeHostCalls();
+  tap(291, 140);
+  stepFrames(1);
+  EXPECT_FALSE(stage::Director::getInstance()->isEnded());
+  EXPECT_EQ(takeHostCalls().size(), 0u);
+}
+
 }  // namespace

@@ -8,6 +8,17 @@
 #include "stage/log.h"
 #include "test_support/temp_dir.h"
 
+#if defined(GLOOP_FUZZ_BINARY)
+// AddressSanitizer records a stack trace with every allocation, walking frame pointers. Debian's
+// jsoncpp, which every JSON target goes through, is built without them: the walk runs on through
+// whatever the stack holds, almost every trace is new, and the sanitizer keeps each one for the
+// life of the process (its stack depot, outside the heap: 24 MB were live when a 5-minute run
+// passed 512 MB). Two frames are always real ones (the allocator and its caller); the depot then
+// stays small. A report's own stack is unwound properly all the same; for deeper allocation
+// stacks rerun the crashing input with ASAN_OPTIONS=malloc_context_size=30:fast_unwind_on_malloc=0.
+extern "C" const char* __asan_default_options() { return "malloc_context_size=2"; }
+#endif
+
 namespace fuzz {
 
 const std::string& scratchDir() {

@@ -2,6 +2,7 @@
 #include "profile_fixture.h"
 
 #include <ctime>
+#include <filesystem>
 #include <optional>
 
 #include "test_support/assert_guard.h"
@@ -257,8 +258,10 @@ TEST_F(ProfileTest, BrokenFilesLoadWhatParsedAndDefaultTheRest) {
       {"garbage", "\x01\x02\xff{{{", false, 0},
       {"trailing comma", R"({"coin": 9,})", false, 9},
   };
+  const std::string backup = path() + ".bak";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    writeRaw(backup, "an older backup");
     std::optional<test_support::ExpectedAssert> parseError;
     if (!c.parses) parseError.emplace("Json::Reader Parse error!");
     GloopUser user = loadFrom(c.text);
@@ -266,11 +269,29 @@ TEST_F(ProfileTest, BrokenFilesLoadWhatParsedAndDefaultTheRest) {
     EXPECT_EQ(user.coin, c.coin);
     EXPECT_EQ(user.achievement, "NNNNNNNNNNNNNN");
     EXPECT_EQ(user.volume, 0.5f);
-    // The broken file stays until the next write, which then holds a whole profile.
+    // The broken file stays until the next write, which then holds a whole profile; its bytes
+    // are kept beside it first (an empty file has none worth keeping).
     EXPECT_EQ(readFile(path()), c.text);
     ASSERT_TRUE(user.writeFile());
     EXPECT_EQ(load().coin, c.coin);
+    EXPECT_EQ(readFile(backup), c.text.empty() ? "an older backup" : c.text);
   }
+
+  // A backup that cannot be written keeps the damaged file where it is: nothing is written over it.
+  std::filesystem::remove_all(backup);
+  ASSERT_EQ(mkdir(backup.c_str(), 0755), 0);
+  writeRaw(backup + "/inside", "x");  // a folder that is not empty: nothing can be renamed over it
+  errors_.clear();
+  std::optional<test_support::ExpectedAssert> parseError;
+  parseError.emplace("Json::Reader Parse error!");
+  GloopUser user = loadFrom(R"({"coin": 12,)");
+  parseError.reset();
+  EXPECT_FALSE(user.writeFile());
+  EXPECT_FALSE(user.writeFile());
+  EXPECT_EQ(readFile(path()), R"({"coin": 12,)");
+  EXPECT_EQ(std::count_if(errors_.begin(), errors_.end(),
+                          [](const std::string& line) { return line.rfind("Progress is not being saved", 0) == 0; }),
+            1);
 }
 
 TEST_F(ProfileTest, BytesThatAreNotUtf8LoadAndWriteBackAsValidJson) {
@@ -295,16 +316,16 @@ TEST_F(ProfileTest, AFiftyMegabyteFileLoadsItsKeys) {
   EXPECT_LT(readFile(path()).size(), 4096u);
 }
 
-TEST_F(ProfileTest, AProfilePathThatIsNoFileLeavesTheGameRunning) {
+TEST_F(ProfileTest, ADirectoryAtTheProfilePathIsMovedAsideAndProgressIsSaved) {
   ASSERT_EQ(mkdir(path().c_str(), 0755), 0);  // a directory where the file should be
+  writeRaw(path() + "/inside", "kept");
   GloopUser user = load();
-  // Opening a directory succeeds but reading it fails: the profile keeps its defaults.
   EXPECT_EQ(user.coin, 0);
   EXPECT_EQ(user.achievement.size(), 14u);
   user.coin = 5;
-  EXPECT_FALSE(user.writeFile());
-  EXPECT_FALSE(errors_.empty());
-  EXPECT_EQ(user.coin, 5);
+  EXPECT_TRUE(user.writeFile());
+  EXPECT_EQ(load().coin, 5);
+  EXPECT_EQ(readFile(path() + ".bak/inside"), "kept");
 }
 
 TEST_F(ProfileTest, SharedUserIsOneProfileLoadedOnce) {

@@ -110,11 +110,16 @@ struct RunnerOptions {
   std::function<void(int width, int height)> beforeSurface;
 };
 
+/// The longest script line `runScript` takes, in bytes (a dump of the largest profile is far less).
+constexpr size_t kMaxScriptLineBytes = size_t(4) << 20;
+
 /// Runs a script of JSON lines: starts the platform (one surface-ready call), then reads
 /// `input` line by line until its end, writes one JSON line per `dump` to `output` (flushed at
 /// once) and error and log lines to `errors`. Returns the number of lines that failed; a failed
 /// line gets one "<prefix>: line N: reason" on `errors` (the identity's `runnerPrefix`) and the run goes on.
-/// Blank lines are skipped.
+/// Blank lines are skipped. A line longer than `kMaxScriptLineBytes` is such a failed line, read
+/// past without being kept. Input that cannot be read any further (a read error, no memory) ends
+/// the run with one such line and counts as a failure: a script never ends early in silence.
 ///
 /// Commands (one JSON object a line):
 /// - `{"cmd":"tick","dt":0.0166667,"frames":60}`: main-loop steps (defaults 1/60 s, 1 frame; a

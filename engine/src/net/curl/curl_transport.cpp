@@ -2,12 +2,16 @@
 
 #include <curl/curl.h>
 
+#include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "stage/log.h"
 
 namespace stage {
 namespace {
+
+static_assert(CurlTransport::kMaxHeaderBytes == CURL_MAX_HTTP_HEADER, "the limit is libcurl's");
 
 CURLM* asMulti(void* handle) { return static_cast<CURLM*>(handle); }
 
@@ -17,8 +21,28 @@ struct Transfer {
   std::vector<char> body;
   size_t maxBytes = 0;
   bool overflow = false;
+  bool headerEnded = false;  // the current reply's header section is complete
   char errorText[CURL_ERROR_SIZE] = "";
 };
+
+size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const size_t bytes = size * count;
+  // Each reply (a redirect's, a 100 Continue) starts with its status line and ends blank.
+  if (bytes >= 5 && std::memcmp(data, "HTTP/", 5) == 0) transfer->headerEnded = false;
+  if ((bytes == 2 && data[0] == '\r' && data[1] == '\n') || (bytes == 1 && data[0] == '\n'))
+    transfer->headerEnded = true;
+  return bytes;
+}
+
+// libcurl reports a header line over its limit as running out of memory (CURLE_TOO_LARGE from
+// 8.6 on); before the header section has ended, that is what it is.
+bool isHeaderTooLarge(CURLcode outcome, const Transfer& transfer) {
+#if LIBCURL_VERSION_NUM >= 0x080600
+  if (outcome == CURLE_TOO_LARGE) return !transfer.headerEnded;
+#endif
+  return outcome == CURLE_OUT_OF_MEMORY && !transfer.headerEnded;
+}
 
 size_t onBodyBytes(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
@@ -129,6 +153,8 @@ void CurlTransport::workerLoop() {
       curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job->maxResponseBytes));
       curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBodyBytes);
       curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+      curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeaderLine);
+      curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
       curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
       curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
       if (job->post) {
@@ -153,6 +179,9 @@ void CurlTransport::workerLoop() {
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.code);
       if (transfer.overflow || outcome == CURLE_FILESIZE_EXCEEDED) {
         result.tooLarge = true;
+      } else if (isHeaderTooLarge(outcome, transfer)) {
+        result.error = "reply header larger than the transport's limit of " +
+                       std::to_string(CurlTransport::kMaxHeaderBytes) + " bytes";
       } else if (outcome != CURLE_OK) {
         result.error = transfer.errorText[0] ? transfer.errorText : curl_easy_strerror(outcome);
       } else {

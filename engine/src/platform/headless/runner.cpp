@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <exception>
+#include <new>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -218,6 +219,50 @@ class Runner {
   std::unique_ptr<Json::StreamWriter> writer_;
 };
 
+enum class LineRead { Line, TooLong, End, Failed };
+
+// One line of `input` into `line`, without its "\n". A line longer than `limit` is read to its
+// end in pieces and dropped, so no line costs more memory than the limit. Failed, with `cause`:
+// the stream cannot be read on (a read error, no memory for its buffer).
+LineRead readLine(std::istream& input, std::string& line, size_t limit, std::string& cause) {
+  line.clear();
+  char piece[64 * 1024];
+  bool tooLong = false;
+  bool any = false;
+  // The stream keeps an exception of its buffer to itself and only sets badbit; asking for it
+  // back gives the cause.
+  const std::ios_base::iostate mask = input.exceptions();
+  input.exceptions(mask | std::ios_base::badbit);
+  const auto done = [&](LineRead result) {
+    input.exceptions(mask & ~std::ios_base::badbit);
+    return result;
+  };
+  for (;;) {
+    try {
+      input.getline(piece, sizeof piece);
+    } catch (const std::exception& e) {
+      cause = e.what();
+      return done(LineRead::Failed);
+    }
+    const auto got = static_cast<size_t>(input.gcount());
+    const bool ended = input.eof();
+    const bool full = !ended && input.fail();  // the piece filled up before the line ended
+    const size_t stored = ended || full ? got : got - 1;
+    any = any || got > 0;
+    if (!tooLong && line.size() + stored > limit) {
+      tooLong = true;
+      std::string().swap(line);
+    }
+    if (!tooLong) line.append(piece, stored);
+    if (full) {
+      input.clear();
+      continue;
+    }
+    if (ended && !any) return done(LineRead::End);
+    return done(tooLong ? LineRead::TooLong : LineRead::Line);
+  }
+}
+
 }  // namespace
 
 int runScript(std::istream& input, std::FILE* output, std::FILE* errors, const RunnerOptions& options) {
@@ -225,8 +270,26 @@ int runScript(std::istream& input, std::FILE* output, std::FILE* errors, const R
   int failed = 0;
   long number = 0;
   std::string line;
-  while (std::getline(input, line)) {
+  for (;;) {
+    LineRead read = LineRead::Failed;
+    std::string cause;
+    try {
+      read = readLine(input, line, kMaxScriptLineBytes, cause);
+    } catch (const std::bad_alloc&) {
+      cause = "out of memory";
+    }
+    if (read == LineRead::End) break;
     ++number;
+    if (read == LineRead::Failed) {
+      // The rest of the script cannot be read: the run ends here, and says so.
+      runner.reportError(number, "cannot read the script (" + cause + "): the run stops");
+      return failed + 1;
+    }
+    if (read == LineRead::TooLong) {
+      runner.reportError(number, "longer than the limit of " + std::to_string(kMaxScriptLineBytes) + " bytes: skipped");
+      ++failed;
+      continue;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;  // blank lines are allowed
     std::string error;

@@ -16,6 +16,10 @@ namespace stage {
 /// the transport's destruction; either aborts the transfers in progress at once.
 class CurlTransport : public HttpTransport {
  public:
+  /// The longest reply header line libcurl takes; a longer one fails the exchange with
+  /// "reply header larger than the transport's limit of <n> bytes".
+  static constexpr size_t kMaxHeaderBytes = 100 * 1024;
+
   CurlTransport() = default;
   ~CurlTransport() override;
   CurlTransport(const CurlTransport&) = delete;
