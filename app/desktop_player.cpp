@@ -2,9 +2,6 @@
 
 #include <cstdlib>
 
-#include "parts.h"
-#include "stage/log.h"
-
 namespace gloop {
 
 bool parseFrameSize(const std::string& text, int& width, int& height) {
@@ -50,16 +47,6 @@ bool parseDesktopOption(int argc, char** argv, int& i, DesktopOptions& options, 
   }
   error = "unknown option " + arg;
   return false;
-}
-
-int runDesktopPlayer(const DesktopOptions& options) {
-  std::string error;
-  auto* run = loadPartEntry<decltype(gloop_player_run)>(kPlayerPart, "gloop_player_run", error);
-  if (run == nullptr) {
-    stage::logTagged(stage::LogLevel::Error, "", "gloop: cannot load the desktop player: %s", error.c_str());
-    return 1;
-  }
-  return run(&options);
 }
 
 }  // namespace gloop

@@ -1,6 +1,6 @@
 /// The desktop player: `gloop` with no `--headless`. A resizable SDL window with a GLES2
 /// context, the GLES2 renderer, real sound, and the frame loop a phone would run. The options
-/// are read by the program; the player itself is a loadable part (parts.h).
+/// are read by the program (desktop_player.cpp); the player runs in desktop_player_loop.cpp.
 #pragma once
 
 #include <string>
@@ -23,10 +23,9 @@ bool parseDesktopOption(int argc, char** argv, int& i, DesktopOptions& options, 
 /// Parses `WxH` (both 1..16384); false when malformed.
 bool parseFrameSize(const std::string& text, int& width, int& height);
 
-/// Loads the player part (gloop-player.so, parts.h), which opens the window, starts the game
-/// through its surface-ready entry (an empty scene when no game is installed) and runs until the
-/// window is closed or the director ends. Returns the process exit code: 0 after a clean close,
-/// 1 when the part could not be loaded or no window or GL context could be had (logged).
+/// Opens the window, starts the game through its surface-ready entry (an empty scene when no
+/// game is installed) and runs until the window is closed or the director ends. Returns the
+/// process exit code: 0 after a clean close, 1 when no window or GL context could be had (logged).
 int runDesktopPlayer(const DesktopOptions& options);
 
 }  // namespace gloop

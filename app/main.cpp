@@ -22,7 +22,6 @@
 
 #include "DesktopHost.h"
 #include "GameApp.h"
-#include "curl_part_transport.h"
 #include "desktop_player.h"
 #include "game_hooks.h"
 #include "offscreen_render.h"
@@ -30,6 +29,7 @@
 #include "stage/director.h"
 #include "stage/engine.h"
 #include "stage/headless/headless.h"
+#include "stage/net/curl/curl_transport.h"
 #include "stage/net/http_client.h"
 #include "stage/platform.h"
 
@@ -37,11 +37,11 @@ namespace {
 
 // What every mode of the program starts with, once the flags have set the environment: the
 // engine started with the game's names (its file roots are read from that environment), the
-// desktop host, libcurl for HTTP (its part loaded by the first exchange), the game's launch entry.
+// desktop host, libcurl for HTTP, and the game's launch entry.
 void installGame() {
   stage::startEngine(GameApp::identity());
   GloopHost::install(&DesktopHost::instance());
-  stage::HttpClient::getInstance()->setTransport(std::make_unique<gloop::CurlPartTransport>());
+  stage::HttpClient::getInstance()->setTransport(std::make_unique<stage::CurlTransport>());
   stage::Platform::setLaunchEntry(&GameApp::launch);
 }
 

@@ -37,16 +37,6 @@ fail() {
   exit 1
 }
 
-# The player is a part beside the program (gloop-player.so): a program copied without it names
-# the missing file and exits with 1.
-mkdir "$work/alone"
-cp "$gloop" "$work/alone/gloop"
-rc=0
-out=$("$work/alone/gloop" --frame 960x640 2>&1) || rc=$?
-[ "$rc" = 1 ] || fail "without its player part: exit $rc, want 1: $out"
-grep -qF "cannot load the desktop player: $work/alone/gloop-player.so" <<<"$out" ||
-  fail "without its player part: the reason is not given: $out"
-
 # Waits are bounded at about 30 s: a loaded 2-core machine building and testing at once can take
 # many seconds to map a window or answer; a healthy run leaves each loop at once.
 # Xvfb picks a free display itself and reports it (-displayfd): choosing a number here raced other
@@ -177,6 +167,6 @@ if grep -q "gloop: frame 960x640 pixels, design 512x320 points" "$work/log"; the
   if grep -q "no finish handler" "$work/log"; then fail "the player installed no finish handler"; fi
 fi
 if grep -m1 "Assert failed" "$work/log"; then fail "the player raised an engine assertion"; fi
-# The part's SDL_mixer backend opened the device and played every sound the game asked for.
+# The SDL_mixer backend opened the device and played every sound the game asked for.
 if grep -m1 -E "sound off|cannot play sound" "$work/log"; then fail "the player's sound failed"; fi
-echo "desktop player under Xvfb: its part, window, touches, resize, screenshot, sound and close all passed"
+echo "desktop player under Xvfb: its window, touches, resize, screenshot, sound and close all passed"

@@ -80,8 +80,8 @@ class EndToEndTest : public ::testing::Test {
     return document;
   }
 
-  void start(uint32_t seed = 7, const e2e::RunnerLaunch& launch = e2e::RunnerLaunch()) {
-    runner = std::make_unique<RunnerSession>(writable, seed, launch);
+  void start(uint32_t seed = 7) {
+    runner = std::make_unique<RunnerSession>(writable, seed);
     ASSERT_TRUE(runner->ok());
     runner->tick(1);
   }
@@ -440,59 +440,6 @@ TEST_F(EndToEndTest, PostScoreCommandReachesTheRankingServer) {
   runner->send(bad);
   EXPECT_EQ(runner->finish(), 1);
   EXPECT_NE(runner->errors().find("postScore: \"mode\" must be 0, 1 or 2"), std::string::npos);
-}
-
-// The program loads what only some runs need when a run first needs it: a headless game never
-// loads SDL (the player's part), and its first post is what loads libcurl (the curl part).
-TEST_F(EndToEndTest, AHeadlessRunLoadsNoSdlAndLoadsLibcurlWithItsFirstPost) {
-  test_support::LoopbackHttpServer server;
-  e2e::RunnerLaunch traced;
-  traced.environment = {"LD_DEBUG=files"};  // the loader writes every file it opens to the log
-  start(7, traced);
-  waitForScreen("GloopMenu");
-  const std::string beforePost = runner->errors();
-  ASSERT_NE(beforePost.find("libjsoncpp"), std::string::npos) << "the loader traced nothing";
-  for (const char* library : {"libSDL2", "gloop-player.so", "libcurl", "gloop-curl.so"}) {
-    EXPECT_EQ(beforePost.find(library), std::string::npos) << library << " loaded before any post";
-  }
-
-  runner->send(postScoreLine(0, 10, server.url("/postranking")));
-  ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
-  const std::string afterPost = runner->errors();
-  EXPECT_NE(afterPost.find("gloop-curl.so"), std::string::npos);
-  EXPECT_NE(afterPost.find("libcurl"), std::string::npos);
-  EXPECT_EQ(afterPost.find("libSDL2"), std::string::npos);
-  EXPECT_EQ(runner->finish(), 0);
-}
-
-// A program without its curl part beside it (copied alone) still plays: the post fails with the
-// loader's reason in the log, and the game goes on.
-TEST_F(EndToEndTest, WithoutItsCurlPartAPostFailsWithTheReasonAndTheGameGoesOn) {
-  test_support::LoopbackHttpServer server;
-  e2e::RunnerLaunch alone;
-  alone.program = base.makeDir("alone") + "/gloop";
-  std::filesystem::copy_file(GLOOP_BINARY, alone.program);
-  start(7, alone);
-  waitForScreen("GloopMenu");
-
-  runner->send(postScoreLine(1, 250, server.url("/postranking")));
-  const std::string reason = "error buffer: no libcurl transport: " + base.at("alone/gloop-curl.so");
-  const auto failed = [&] {
-    return std::any_of(logs.begin(), logs.end(),
-                       [&](const std::string& line) { return line.rfind(reason, 0) == 0; });
-  };
-  for (int frame = 0; frame < 10 && !failed(); ++frame) {
-    runner->tick(1);
-    look();
-  }
-  EXPECT_TRUE(failed()) << "no failure naming the missing part was logged";
-  EXPECT_NE(runner->errors().find("no libcurl transport: " + base.at("alone/gloop-curl.so")),
-            std::string::npos);
-  EXPECT_TRUE(server.requests().empty());
-
-  tap(kTimedButton);
-  waitForScreen("GloopItem");
-  EXPECT_EQ(runner->finish(), 0);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -16,7 +15,7 @@
 
 namespace e2e {
 
-RunnerSession::RunnerSession(const std::string& writableDir, uint32_t seed, const RunnerLaunch& launch)
+RunnerSession::RunnerSession(const std::string& writableDir, uint32_t seed)
     : errorsPath_(writableDir + "../runner-errors.log") {
   // A runner that dies mid-script must fail the test, not kill it with SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
@@ -30,24 +29,12 @@ RunnerSession::RunnerSession(const std::string& writableDir, uint32_t seed, cons
     return;
   }
   const std::string seedText = std::to_string(seed);
-  std::vector<std::string> args = {launch.program, "--headless", "--resources", GLOOP_RESOURCES,
+  std::vector<std::string> args = {GLOOP_BINARY, "--headless", "--resources", GLOOP_RESOURCES,
                                    "--writable",   writableDir,  "--seed",      seedText};
   // Made before the fork: the child only execs.
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  std::vector<std::string> environment = launch.environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string inherited = *entry;
-    const std::string name = inherited.substr(0, inherited.find('=') + 1);
-    const bool replaced =
-        std::any_of(launch.environment.begin(), launch.environment.end(),
-                    [&](const std::string& own) { return own.compare(0, name.size(), name) == 0; });
-    if (!replaced) environment.push_back(inherited);
-  }
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     dup2(toChild[0], STDIN_FILENO);
@@ -58,7 +45,7 @@ RunnerSession::RunnerSession(const std::string& writableDir, uint32_t seed, cons
     close(toChild[1]);
     close(fromChild[0]);
     close(fromChild[1]);
-    execve(argv[0], argv.data(), envp.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(toChild[0]);

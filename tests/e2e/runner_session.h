@@ -9,23 +9,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include <json/value.h>
 
 namespace e2e {
 
-/// What a session starts besides its folder and seed.
-struct RunnerLaunch {
-  std::string program = GLOOP_BINARY;    ///< The `gloop` executable.
-  std::vector<std::string> environment;  ///< "NAME=value" entries on top of the test's own.
-};
-
 /// A running `gloop --headless`.
 class RunnerSession {
  public:
   /// Starts the runner with `writableDir` as its writable directory and a seeded random source.
-  RunnerSession(const std::string& writableDir, uint32_t seed, const RunnerLaunch& launch = RunnerLaunch());
+  RunnerSession(const std::string& writableDir, uint32_t seed);
   /// Ends the session (closes the script, waits for the process) if `finish` was not called.
   ~RunnerSession();
   RunnerSession(const RunnerSession&) = delete;

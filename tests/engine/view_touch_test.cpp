@@ -68,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, ShowAllTest,
     ::testing::Values(FrameCase{1024, 768, 2.0f, Rect(0, 64, 1024, 640)},      // 4:3: bars top and bottom
                       FrameCase{1920, 1080, 3.375f, Rect(96, 0, 1728, 1080)},  // 16:9: bars left and right
-                      FrameCase{1024, 640, 2.0f, Rect(0, 0, 1024, 640)}));     // exact ratio: no bars
+                      FrameCase{1024, 640, 2.0f, Rect(0, 0, 1024, 640)}),      // exact ratio: no bars
+    [](const ::testing::TestParamInfo<FrameCase>& info) {
+      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    });
 
 class TouchThroughViewTest : public EngineTest {
  protected:

@@ -2,7 +2,8 @@
 # library, then looks through every file of SOURCE for GAME_NAME (any case), and through the
 # core's own files for JSON or HTTP headers: those libraries belong to the headless runner and
 # the HTTP client, never to the core every platform links.
-# Inputs: SOURCE, WORK, GAME_NAME, CXX, CC, LAUNCHER (may be empty).
+# Inputs: SOURCE, WORK, GAME_NAME, CXX, CC, LAUNCHER (may be empty), WERROR (the game build's
+# GLOOP_WERROR, passed on as STAGE_WERROR).
 file(GLOB_RECURSE files "${SOURCE}/*")
 string(TOLOWER "${GAME_NAME}" name)
 set(naming)
@@ -45,7 +46,7 @@ if(core_using)
   message(FATAL_ERROR "the engine core includes jsoncpp or libcurl in:\n  ${listed}")
 endif()
 
-set(args -S "${SOURCE}" -B "${WORK}" -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC})
+set(args -S "${SOURCE}" -B "${WORK}" -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC} -DSTAGE_WERROR=${WERROR})
 if(LAUNCHER)
   list(APPEND args -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER} -DCMAKE_C_COMPILER_LAUNCHER=${LAUNCHER})
 endif()

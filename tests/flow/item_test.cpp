@@ -141,7 +141,13 @@ INSTANTIATE_TEST_SUITE_P(PriceEdges, ItemPurchaseTest,
                                            PurchaseCase{200, 3, true}, PurchaseCase{199, 1, false},
                                            PurchaseCase{200, 4, false}, PurchaseCase{200, 5, false},
                                            PurchaseCase{299, 4, false}, PurchaseCase{300, 4, true},
-                                           PurchaseCase{300, 5, true}, PurchaseCase{-5, 2, false}));
+                                           PurchaseCase{300, 5, true}, PurchaseCase{-5, 2, false}),
+                         [](const ::testing::TestParamInfo<PurchaseCase>& info) {
+                           const PurchaseCase& c = info.param;
+                           return "Item" + std::to_string(c.item) + "With" +
+                                  (c.coins < 0 ? "Minus" + std::to_string(-c.coins) : std::to_string(c.coins)) +
+                                  "Coins";
+                         });
 
 TEST_F(ItemScreenTest, GivingBackAtOnceRefundsTheWholePrice) {
   GloopItem* layer = open(kGameModeTimed, R"({"coin":300})");

@@ -1,5 +1,6 @@
 // The ranking client against a real HTTP server on 127.0.0.1: the form it posts, the replies it
 // stores, the exchanges that fail, and the main menu's refresh.
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -169,7 +170,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplyCase{R"(["status","success"])", 0, 0}, ReplyCase{R"("success")", 0, 0},
                       // Cut off: what was read before the break is not an answer.
                       ReplyCase{R"({"status":"success","type":2,"rank":15)", 0, 0, true},
-                      ReplyCase{"", 0, 0, true}));
+                      ReplyCase{"", 0, 0, true}),
+    // The case's number, then the reply's letters and digits: "7_status_failure_type_2_rank_15".
+    [](const ::testing::TestParamInfo<ReplyCase>& info) {
+      std::string name = std::to_string(info.index);
+      bool gap = true;
+      for (const char* c = info.param.body; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+          if (gap) name += '_';
+          name += *c;
+          gap = false;
+        } else {
+          gap = true;
+        }
+      }
+      return *info.param.body == '\0' ? name + "_empty" : name;
+    });
 
 TEST_F(RankingTest, ANegativeRankIsClampedOnlyWhenTheFileIsReadAgain) {
   postAnswered({200, R"({"status":"success","type":2,"rank":-1})"});

@@ -1,9 +1,7 @@
-// gloop-player.so (parts.h): the desktop player's window, sound and frame loop. Only the
-// player loads it; the headless runner never pays for SDL's libraries.
+// The desktop player's window, sound and frame loop (desktop_player.h).
 #include <memory>
 
 #include "desktop_player.h"
-#include "parts.h"
 #include "stage/audio.h"
 #include "stage/director.h"
 #include "stage/gles2/frame_capture.h"
@@ -213,10 +211,10 @@ class DesktopPlayer {
 };
 
 }  // namespace
-}  // namespace gloop
 
-// The part's one entry (parts.h); the program parsed the options.
-extern "C" int gloop_player_run(const gloop::DesktopOptions* options) {
-  gloop::DesktopPlayer player(*options);
+int runDesktopPlayer(const DesktopOptions& options) {
+  DesktopPlayer player(options);
   return player.run();
 }
+
+}  // namespace gloop
