@@ -3,7 +3,7 @@
 # directory. The test's classes are reachable only through IsolatedLauncher's own class loader,
 # as an app's are on Android.
 # Inputs: JAVAC, JAVA, SOURCE_DIRS (folders searched for .java), EXTRA_SOURCES, LAUNCHER, WORK
-# (scratch folder), RESOURCES (the build's Resources folder), LIBRARY_PATH.
+# (scratch folder), RESOURCES (the build's Resources folder), LIBRARY_PATH, API_TABLE.
 include(${CMAKE_CURRENT_LIST_DIR}/../jvm/compile_java.cmake)
 set(sources ${EXTRA_SOURCES})
 foreach(dir ${SOURCE_DIRS})
@@ -15,7 +15,7 @@ compile_app_and_launcher("${JAVAC}" "${WORK}" "${LAUNCHER}" ${sources})
 # Phase name, then the JVM options that make its device.
 set(phases
   "session|-Dstub.sdk=34"
-  "legacy|-Dstub.sdk=30"
+  "legacy|-Dstub.sdk=24"
   "chinese|-Dstub.sdk=34|-Duser.language=zh|-Duser.country=CN")
 foreach(entry ${phases})
   string(REPLACE "|" ";" options "${entry}")
@@ -23,7 +23,7 @@ foreach(entry ${phases})
   set(files "${WORK}/${phase}/files")
   file(MAKE_DIRECTORY "${files}")
   execute_process(COMMAND "${JAVA}" -Xcheck:jni ${options} "-Djava.library.path=${LIBRARY_PATH}"
-      "-Dstub.files=${files}" "-Dstub.apk=${WORK}/app.apk" "-Dstub.resources=${RESOURCES}"
+      "-Dstub.files=${files}" "-Dstub.apiTable=${API_TABLE}" "-Dstub.apk=${WORK}/app.apk" "-Dstub.resources=${RESOURCES}"
       -cp "${WORK}/launcher" IsolatedLauncher "${WORK}/app" gloopjvm.AndroidSessionTest ${phase}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   message("== ${phase}\n${out}${err}")
