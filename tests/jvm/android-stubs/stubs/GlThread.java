@@ -8,7 +8,8 @@ import java.util.Deque;
 /**
  * The GL thread of a GLSurfaceView, with the platform's rules: queued events run on it in order
  * whenever it is alive, even while the view is paused and even when no frame is requested; a
- * frame is drawn only at a vsync, only while resumed with a surface, and in RENDERMODE_WHEN_DIRTY
+ * frame is drawn only at a vsync, only while resumed with a surface (onPause returns once the GL
+ * thread has paused), and in RENDERMODE_WHEN_DIRTY
  * only after requestRender (resume and a new or resized surface request one themselves). Pausing
  * drops the EGL surface, and the context too unless it is preserved; a lost context is made
  * again. Whenever a surface is made, onSurfaceChanged follows, after onSurfaceCreated when the
@@ -26,6 +27,7 @@ public final class GlThread {
 
     // Guarded by this.
     private boolean paused;
+    private boolean pauseSeen = true;
     private boolean windowSurface;
     private int width;
     private int height;
@@ -70,6 +72,10 @@ public final class GlThread {
             }
             if (haveEglSurface && (paused || !windowSurface)) haveEglSurface = false;
             if (haveContext && paused && !view.getPreserveEGLContextOnPause()) haveContext = false;
+            if (paused && !pauseSeen) {
+                pauseSeen = true;
+                notifyAll();
+            }
             boolean ready = !paused && windowSurface && width > 0 && height > 0;
             if (ready) {
                 boolean created = false;
@@ -139,9 +145,19 @@ public final class GlThread {
 
     public synchronized int renderMode() { return renderMode; }
 
+    /** As on Android, returns once the GL thread has paused (its surface dropped). */
     public synchronized void onPause() {
         paused = true;
+        pauseSeen = false;
         notifyAll();
+        while (!pauseSeen) {
+            try {
+                wait();
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                return;
+            }
+        }
     }
 
     public synchronized void onResume() {
@@ -171,8 +187,9 @@ public final class GlThread {
         sync();
     }
 
+    /** As GLThread.onWindowResize: onSurfaceChanged follows even at the same size. */
     private void resize(int w, int h) {
-        if (w != width || h != height) sizeChanged = true;
+        sizeChanged = true;
         width = w;
         height = h;
         requestRender = true;

@@ -10,8 +10,9 @@ import stubs.Media;
 /**
  * MediaPlayer's state machine (Idle, Initialized, Prepared, Started, Paused, Stopped,
  * PlaybackCompleted, Error, End). A call in a state that does not allow it throws
- * IllegalStateException (the documented contract) and, except on a new player, leaves the player
- * in Error; every call after release throws. In Error only reset and release help. Its callbacks
+ * IllegalStateException (the documented contract); start, pause and stop out of place also send
+ * the player to Error (the native player reports error -38), except on a new player; every call
+ * after release throws. In Error only reset and release help. Its callbacks
  * arrive on the main looper (the thread that made it has none): an error goes to OnErrorListener,
  * and when there is none or it returns false, to OnCompletionListener, as on Android.
  */
@@ -39,7 +40,7 @@ public class MediaPlayer implements Media.Player {
     public MediaPlayer() { Media.opened(this); }
 
     public synchronized void setDataSource(FileDescriptor fd, long offset, long length) throws IOException {
-        require("setDataSource", State.IDLE);
+        refuseUnless("setDataSource", false, State.IDLE);
         if (fd == null || !fd.valid()) throw new IOException("not a valid file descriptor");
         source = Device.fdName(fd);
         state = State.INITIALIZED;
@@ -47,25 +48,25 @@ public class MediaPlayer implements Media.Player {
     }
 
     public synchronized void prepare() throws IOException {
-        require("prepare", State.INITIALIZED, State.STOPPED);
+        refuseUnless("prepare", false, State.INITIALIZED, State.STOPPED);
         state = State.PREPARED;
         Device.sound("MediaPlayer.prepare");
     }
 
     public synchronized void start() {
-        require("start", State.PREPARED, State.STARTED, State.PAUSED, State.COMPLETED);
+        refuseUnless("start", true, State.PREPARED, State.STARTED, State.PAUSED, State.COMPLETED);
         state = State.STARTED;
         Device.sound("MediaPlayer.start");
     }
 
     public synchronized void pause() {
-        require("pause", State.STARTED, State.PAUSED, State.COMPLETED);
+        refuseUnless("pause", true, State.STARTED, State.PAUSED, State.COMPLETED);
         if (state == State.STARTED) state = State.PAUSED;
         Device.sound("MediaPlayer.pause");
     }
 
     public synchronized void stop() {
-        require("stop", State.PREPARED, State.STARTED, State.PAUSED, State.STOPPED, State.COMPLETED);
+        refuseUnless("stop", true, State.PREPARED, State.STARTED, State.PAUSED, State.STOPPED, State.COMPLETED);
         state = State.STOPPED;
         Device.sound("MediaPlayer.stop");
     }
@@ -139,7 +140,8 @@ public class MediaPlayer implements Media.Player {
         if (state == State.END) throw new IllegalStateException("the player has been released");
     }
 
-    private void require(String call, State... allowed) {
+    /** Throws when the state does not allow {@code call}; a playback call also sends the player to Error. */
+    private void refuseUnless(String call, boolean playback, State... allowed) {
         alive();
         for (State s : allowed) {
             if (state == s) {
@@ -148,8 +150,8 @@ public class MediaPlayer implements Media.Player {
             }
         }
         State was = state;
-        // A new player's state stays; afterwards a call out of place sends it to Error.
-        if (!fresh && state != State.ERROR) {
+        // A new player's state stays; afterwards a playback call out of place sends it to Error.
+        if (playback && !fresh && state != State.ERROR) {
             state = State.ERROR;
             MainLooper.post(() -> reportError(MEDIA_ERROR_UNKNOWN, -38), 0);
         }

@@ -4,6 +4,8 @@ import android.content.res.AssetFileDescriptor;
 
 import java.util.HashMap;
 import java.util.Map;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
 
 import stubs.Api;
 import stubs.Device;
@@ -38,6 +40,12 @@ public class SoundPool {
         public SoundPool build() { return new SoundPool(maxStreams); }
     }
 
+    /** Loads decode in order, on the pool's own thread. */
+    private final ExecutorService decoder = Executors.newSingleThreadExecutor(task -> {
+        Thread thread = new Thread(task, "SoundPoolThread");
+        thread.setDaemon(true);
+        return thread;
+    });
     private final Map<Integer, String> samples = new HashMap<>();
     private final Map<Integer, Boolean> ready = new HashMap<>();
     private volatile OnLoadCompleteListener listener;
@@ -56,16 +64,16 @@ public class SoundPool {
         samples.put(sample, name);
         Device.sound("SoundPool.load " + name);
         boolean decodes = Device.decodes(name);
-        Thread decoder = new Thread(() -> {
-            synchronized (this) {
-                if (decodes) ready.put(sample, true);
-            }
+        // The sample is ready when its completion is reported, not before: the latest a phone allows.
+        decoder.execute(() -> {
             MainLooper.post(() -> {
+                synchronized (this) {
+                    if (decodes) ready.put(sample, true);
+                }
                 OnLoadCompleteListener l = listener;
                 if (l != null) l.onLoadComplete(this, sample, decodes ? 0 : -1);
             }, 0);
-        }, "SoundPoolThread");
-        decoder.start();
+        });
         return sample;
     }
 
@@ -86,6 +94,7 @@ public class SoundPool {
     public final void autoResume() { Device.sound("SoundPool.autoResume"); }
     public final synchronized void release() {
         released = true;
+        decoder.shutdown();
         Device.sound("SoundPool.release");
     }
 }
