@@ -4,7 +4,7 @@
 # as an app's are on Android.
 # Inputs: JAVAC, JAVA, SOURCE_DIRS (folders searched for .java), EXTRA_SOURCES, LAUNCHER, WORK
 # (scratch folder), RESOURCES (the build's Resources folder), LIBRARY_PATH, API_TABLE, GROUP
-# (session, contract or stand-ins), RECORDER (the recording natives, for contract).
+# (session, contract, release-gate or stand-ins), RECORDER (the recording natives, for contract).
 include(${CMAKE_CURRENT_LIST_DIR}/../jvm/compile_java.cmake)
 set(sources ${EXTRA_SOURCES})
 foreach(dir ${SOURCE_DIRS})
@@ -24,6 +24,8 @@ elseif(GROUP STREQUAL "contract")
   set(runs
     "current|RendererContractTest|0|current|-Dstub.sdk=34|-Dstub.recorder=${RECORDER}"
     "minimum|RendererContractTest|0|minimum|-Dstub.sdk=24|-Dstub.recorder=${RECORDER}")
+elseif(GROUP STREQUAL "release-gate")
+  set(runs "release-gate|ReleaseGateTest|0|all")
 else()
   set(runs
     "rules-current|StandInTest|0|rules|-Dstub.sdk=34"
