@@ -1,8 +1,10 @@
 package gloopjvm;
 
+import android.graphics.Rect;
 import android.view.KeyEvent;
 import android.view.MotionEvent;
 import android.view.View;
+import android.view.WindowInsetsController;
 
 import com.gloop.hoops.GloopActivity;
 import com.sun.net.httpserver.HttpServer;
@@ -12,8 +14,11 @@ import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
 import java.lang.reflect.Field;
+import java.lang.reflect.Method;
+import java.net.CookieHandler;
 import java.net.InetAddress;
 import java.net.InetSocketAddress;
+import java.net.URI;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -33,14 +38,17 @@ import java.util.zip.ZipOutputStream;
 
 import stubs.Device;
 import stubs.GlThread;
+import stubs.Media;
 
 /**
  * The Android-flavoured libgloop.so in a real JVM, under the engine's Java runtime and the sample
  * activity, against the android.* stand-ins: everything the game reaches of the platform goes
  * through Java (assets from an APK-like zip, SoundPool and MediaPlayer, the Android log, the
  * locale, HttpURLConnection), and the activity's UI thread (this one) and the GL thread are apart.
- * Phases, one JVM each: "session" (Android 14), "legacy" (Android 11: the back key event),
- * "chinese" (a zh_CN device).
+ * The stand-ins are as strict as a phone (focus, the media state machines, intents nobody
+ * handles, the GL thread's rules, API levels) and an uncaught throwable on any thread ends the run.
+ * Phases, one JVM each: "session" (Android 14), "legacy" (Android 7.0, API 24, the minSdk: the
+ * back key event, the old immersive flags), "chinese" (a zh_CN device).
  */
 public final class AndroidSessionTest {
   private static GloopActivity activity;
@@ -57,6 +65,7 @@ public final class AndroidSessionTest {
   private static final float[] QUIT_NO = {221, 140};
 
   public static void main(String[] args) throws Exception {
+    Device.boot();
     Device.useApk(apk().toString());
     switch (args[0]) {
       case "session": session(); break;
@@ -94,6 +103,8 @@ public final class AndroidSessionTest {
     Check.that(inOrder(sound, "MediaPlayer.setDataSource sound/opening.mp3", "MediaPlayer.prepare",
         "MediaPlayer.setLooping true", "MediaPlayer.setVolume 0.5,0.5", "MediaPlayer.start"), "menu music: " + sound);
     pauseAndResume("MediaPlayer.pause", "MediaPlayer.start");
+    immersive(2400, 1080);
+    musicAfterTheMediaServerDied();
 
     // A touch on the timed-mode button: its click, then the item screen.
     tap(TIMED);
@@ -114,9 +125,110 @@ public final class AndroidSessionTest {
     Check.equal("[2400.0, 1080.0, 336.0, 0.0, 1728.0, 1080.0]", Arrays.toString(onGl(GameProbe::view)), "and back");
 
     backByCallback();
+    links();
     ranking();
     signInFlags();
+    effectThatCannotDecode();
     wholeGame();
+    musicToItsEnd();
+  }
+
+  /** The bars are hidden (they come back for a moment on a swipe); the bottom of both edges is the game's. */
+  static void immersive(int width, int height) {
+    Check.that(view().isFocused(), "the game's view has the focus (keys reach it)");
+    if (stubs.Api.sdk() >= 30) {
+      WindowInsetsController.Recorder bars = activity.getWindow().insets();
+      Check.equal(7, bars.hidden(), "the system bars hidden");
+      Check.equal(WindowInsetsController.BEHAVIOR_SHOW_TRANSIENT_BARS_BY_SWIPE, bars.getSystemBarsBehavior(), "bars come back by swipe, for a moment");
+    } else {
+      int flags = activity.getWindow().getDecorView().getSystemUiVisibility();
+      Check.that((flags & View.SYSTEM_UI_FLAG_IMMERSIVE_STICKY) != 0 && (flags & View.SYSTEM_UI_FLAG_HIDE_NAVIGATION) != 0
+          && (flags & View.SYSTEM_UI_FLAG_FULLSCREEN) != 0, "sticky immersive flags before Android 11: " + flags);
+    }
+    List<Rect> kept = view().exclusionRects();
+    if (stubs.Api.sdk() >= 29) {
+      int band = Math.min(height / 2, Math.round(200 * Device.density()));
+      Check.equal("[" + new Rect(0, height - band, width, height) + "]", kept.toString(), "the throw area kept from the back gesture");
+    } else {
+      Check.equal(0, kept.size(), "no gesture exclusion before Android 10");
+    }
+  }
+
+  /** The media server dies while the menu music plays: the player is made again, never started in Error. */
+  static void musicAfterTheMediaServerDied() throws Exception {
+    collect();
+    int starts = count(sound, "MediaPlayer.start");
+    Media.serverDies();
+    waitFor("the music made again", () -> count(sound, "MediaPlayer.start") == starts + 1);
+    Check.that(inOrder(sound, "MediaPlayer error: server died (sound/opening.mp3)", "MediaPlayer.release",
+        "MediaPlayer.setDataSource sound/opening.mp3", "MediaPlayer.prepare", "MediaPlayer.start"), "a new player for the track: " + tail(sound));
+    Check.equal(0, count(sound, "refused in"), "no call in a state that refuses it: " + matching(sound, "refused in"));
+    Check.equal(1, Media.livePlayers(), "one music player");
+    // The server dies again while the activity is away: nothing starts until it is back.
+    int pauses = count(sound, "MediaPlayer.pause");
+    int prepares = count(sound, "MediaPlayer.prepare");
+    activity.performPause();
+    gl.sync();
+    waitForWorker("the music paused", () -> count(sound, "MediaPlayer.pause") == pauses + 1);
+    Media.serverDies();
+    waitForWorker("the paused music made again", () -> count(sound, "MediaPlayer.prepare") == prepares + 1);
+    Check.equal(starts + 1, count(sound, "MediaPlayer.start"), "not started while the activity is paused");
+    activity.performResume();
+    waitFor("the music again on resume", () -> count(sound, "MediaPlayer.start") == starts + 2);
+    Check.equal(0, count(sound, "refused in"), "still no refused call: " + matching(sound, "refused in"));
+  }
+
+  /** A link that no installed app opens (mail on a phone without a mail app) is logged, not fatal. */
+  static void links() throws Exception {
+    onGl(() -> {
+      GloopActivity.openURL("mailto:support@gloop.example?subject=Gloop%20support");
+      GloopActivity.openURL("https://gloop.example/android?language=en");
+      return null;
+    });
+    activity.runUiQueue();
+    collect();
+    Check.that(log.stream().anyMatch(l -> l.startsWith("W/GloopHost: no app opens mailto:support@gloop.example")),
+        "the unhandled link logged: " + tail(log));
+    Check.that(log.contains("startActivity https://gloop.example/android?language=en"), "a web link opens: " + tail(log));
+  }
+
+  /** An effect whose file SoundPool cannot decode stays silent; the others play on. */
+  static void effectThatCannotDecode() throws Exception {
+    Device.cannotDecode("sound/statistics.mp3");
+    collect();
+    onGl(() -> GameProbe.playEffect("sound/statistics.mp3"));
+    waitFor("the failed load reported", () -> count(log, "an effect did not decode") == 1);
+    int clicks = count(sound, "SoundPool.play sound/click.mp3");
+    onGl(() -> GameProbe.playEffect("sound/click.mp3"));
+    waitFor("another effect plays", () -> count(sound, "SoundPool.play sound/click.mp3") == clicks + 1);
+    Check.equal(0, count(sound, "SoundPool.play sound/statistics.mp3"), "the undecodable effect never plays");
+    Check.equal(0, count(sound, "not READY"), "no effect played before its load completed: " + matching(sound, "not READY"));
+  }
+
+  /** A track that does not loop reaches its end: the engine sees it finished, and a resume does not start it again. */
+  static void musicToItsEnd() throws Exception {
+    Class<?> audio = Class.forName("com.gloop.stage.StageAudio");
+    Method play = audio.getDeclaredMethod("playMusic", int.class, String.class, boolean.class);
+    Method finished = audio.getDeclaredMethod("finishedTrack");
+    play.setAccessible(true);
+    finished.setAccessible(true);
+    collect();
+    int starts = count(sound, "MediaPlayer.start");
+    play.invoke(null, 77, "sound/finish.mp3", false);
+    waitForWorker("the track starts", () -> count(sound, "MediaPlayer.start") == starts + 1);
+    Media.tracksEnd();
+    waitForWorker("the end reported", () -> {
+      try {
+        return (int) finished.invoke(null) == 77;
+      } catch (ReflectiveOperationException e) {
+        throw new IllegalStateException(e);
+      }
+    });
+    activity.performPause();
+    activity.performResume();
+    gl.frames(5, 16);
+    collect();
+    Check.equal(starts + 1, count(sound, "MediaPlayer.start"), "a finished track is not started again by a resume");
   }
 
   /** The activity pauses and resumes; {@code paused} and {@code resumed} reach the sound stand-ins. */
@@ -137,7 +249,7 @@ public final class AndroidSessionTest {
 
   static void backByCallback() throws Exception {
     Check.equal(1, activity.backDispatcher().registered(), "one back callback on Android 14");
-    Check.that(activity.backDispatcher().back(), "the callback took the back gesture");
+    activity.pressBack();
     waitFor("the quit confirmation", () -> count(log, "full-screen ad: gameexit") == 1);
     // The key event of the same press (a host that did not opt in) must not count twice.
     Check.equal(false, view().onKeyDown(KeyEvent.KEYCODE_BACK, new KeyEvent(KeyEvent.ACTION_DOWN, KeyEvent.KEYCODE_BACK)),
@@ -145,6 +257,7 @@ public final class AndroidSessionTest {
     gl.frames(5, 16);
     collect();
     Check.equal(1, count(log, "full-screen ad: gameexit"), "one back press, one quit confirmation");
+    Check.that(!activity.isFinishing() && !activity.movedToBack(), "the game stays");
     tap(QUIT_NO);
     gl.frames(40, 16);
   }
@@ -251,6 +364,28 @@ public final class AndroidSessionTest {
       waitFor("six redirects", () -> count(log, "POST SCORE completed") == beforeHops + 1);
       Check.that(log.contains("D/Gloop: error buffer: more than 5 redirects"), "a sixth redirect refused: " + tail(log));
 
+      // An Error inside the exchange (here from the cookie handler HttpURLConnection consults; on
+      // an old release a missing method) fails that post with its cause; the worker goes on.
+      CookieHandler.setDefault(new CookieHandler() {
+        @Override
+        public Map<String, List<String>> get(URI uri, Map<String, List<String>> headers) {
+          throw new NoSuchMethodError("a member this release lacks");
+        }
+
+        @Override
+        public void put(URI uri, Map<String, List<String>> headers) {}
+      });
+      collect();
+      int beforeError = count(log, "POST SCORE completed");
+      post(url);
+      waitFor("the failed post", () -> count(log, "POST SCORE completed") == beforeError + 1);
+      CookieHandler.setDefault(null);
+      Check.that(log.contains("D/Gloop: error buffer: java.lang.NoSuchMethodError: a member this release lacks"),
+          "the post failed with its cause: " + tail(log));
+      Check.that(log.stream().anyMatch(l -> l.startsWith("E/StageHttp: the exchange with " + url + " failed")), "and was logged");
+      post(url + "?pad=100");
+      waitFor("the worker goes on", () -> count(log, "POST SCORE completed") == beforeError + 2);
+
       // The whole exchange is held to the client's limit, not only each read.
       onGl(() -> {
         GameProbe.setTotalTimeout(1.0);
@@ -335,9 +470,13 @@ public final class AndroidSessionTest {
     Check.equal(0, activity == null ? 0 : -1, "fresh process");
     launch(1280, 720);
     Check.equal(0, activity.backDispatcher().registered(), "no back callback before Android 13");
-    Check.equal(true, view().onKeyDown(KeyEvent.KEYCODE_BACK, new KeyEvent(KeyEvent.ACTION_DOWN, KeyEvent.KEYCODE_BACK)),
-        "the back key event is taken");
+    immersive(1280, 720);
+    // The key goes to the focused view, else to the activity, which would finish.
+    activity.pressBack();
     waitFor("the quit confirmation", () -> count(log, "full-screen ad: gameexit") == 1);
+    Check.that(!activity.isFinishing(), "the back key stayed in the game");
+    waitFor("the menu music starts", () -> sound.contains("MediaPlayer.start"));
+    pauseAndResume("MediaPlayer.pause", "MediaPlayer.start");
   }
 
   static void chinese() throws Exception {
@@ -397,9 +536,10 @@ public final class AndroidSessionTest {
     Check.that(false, "timed out waiting for " + what + "; log " + tail(log) + "; sound " + tail(sound));
   }
 
-  /** Waits without drawing (the view is paused) for the audio worker. */
+  /** Waits without drawing (the view is paused) for the audio worker; the UI thread runs its loop. */
   static void waitForWorker(String what, BooleanSupplier condition) throws InterruptedException {
     for (int i = 0; i < 500; i++) {
+      activity.runUiQueue();
       collect();
       if (condition.getAsBoolean()) return;
       Thread.sleep(20);

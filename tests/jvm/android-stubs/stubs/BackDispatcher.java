@@ -13,6 +13,7 @@ public final class BackDispatcher implements OnBackInvokedDispatcher {
 
     @Override
     public synchronized void registerOnBackInvokedCallback(int priority, OnBackInvokedCallback callback) {
+        stubs.Api.require("android/window/OnBackInvokedDispatcher.registerOnBackInvokedCallback:(ILandroid/window/OnBackInvokedCallback;)V");
         unregisterOnBackInvokedCallback(callback);
         priorities.add(new int[] {priority});
         callbacks.add(callback);
@@ -20,6 +21,7 @@ public final class BackDispatcher implements OnBackInvokedDispatcher {
 
     @Override
     public synchronized void unregisterOnBackInvokedCallback(OnBackInvokedCallback callback) {
+        stubs.Api.require("android/window/OnBackInvokedDispatcher.unregisterOnBackInvokedCallback:(Landroid/window/OnBackInvokedCallback;)V");
         int index = callbacks.indexOf(callback);
         if (index < 0) return;
         callbacks.remove(index);

@@ -14,4 +14,7 @@ public class Intent {
 
     public String getAction() { return action; }
     public Uri getData() { return data; }
+
+    @Override
+    public String toString() { return "Intent { act=" + action + " dat=" + data + " }"; }
 }

@@ -5,6 +5,8 @@ public final class AudioAttributes {
     public static final int CONTENT_TYPE_SONIFICATION = 4;
 
     public static class Builder {
+        public Builder() { stubs.Api.require("android/media/AudioAttributes$Builder.<init>:()V"); }
+
         public Builder setUsage(int usage) { return this; }
         public Builder setContentType(int contentType) { return this; }
         public AudioAttributes build() { return new AudioAttributes(); }

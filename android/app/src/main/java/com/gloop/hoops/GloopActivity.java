@@ -1,11 +1,16 @@
 package com.gloop.hoops;
 
 import android.app.Activity;
+import android.content.ActivityNotFoundException;
 import android.content.Intent;
 import android.net.Uri;
+import android.os.Build;
 import android.os.Bundle;
 import android.provider.Settings;
 import android.util.Log;
+import android.view.View;
+import android.view.WindowInsets;
+import android.view.WindowInsetsController;
 
 import com.gloop.stage.StageRuntime;
 import com.gloop.stage.StageSurfaceView;
@@ -18,9 +23,14 @@ import com.gloop.stage.StageSurfaceView;
  *
  * <p>The resources stay in the APK: the engine reads them through the AssetManager, so nothing is
  * unpacked at launch and an update never leaves a stale copy behind.
+ *
+ * <p>Play is immersive: the system bars stay hidden and come back for a moment on a swipe from the
+ * edge, so the first swipe over the bottom edge (where the throw starts) does not go home.
  */
 public class GloopActivity extends Activity {
     private static final String TAG = "GloopHost";
+    /** The first release with WindowInsetsController (the system UI flags before it). */
+    private static final int INSETS_CONTROLLER_API = 30;
     private static volatile GloopActivity current;
     private StageSurfaceView surface;
 
@@ -34,6 +44,33 @@ public class GloopActivity extends Activity {
         initJNIBridge();
         surface = new StageSurfaceView(this);
         setContentView(surface);
+        // The back key reaches only the focused view, and in touch mode nothing gives it focus.
+        surface.requestFocus();
+        hideSystemBars();
+    }
+
+    @Override
+    public void onWindowFocusChanged(boolean hasFocus) {
+        super.onWindowFocusChanged(hasFocus);
+        // A dialog or the notification shade clears the bars' state (and may take the focus).
+        if (hasFocus) {
+            hideSystemBars();
+            surface.requestFocus();
+        }
+    }
+
+    private void hideSystemBars() {
+        if (Build.VERSION.SDK_INT >= INSETS_CONTROLLER_API) {
+            WindowInsetsController controller = getWindow().getInsetsController();
+            if (controller == null) return;
+            controller.hide(WindowInsets.Type.systemBars());
+            controller.setSystemBarsBehavior(WindowInsetsController.BEHAVIOR_SHOW_TRANSIENT_BARS_BY_SWIPE);
+        } else {
+            getWindow().getDecorView().setSystemUiVisibility(View.SYSTEM_UI_FLAG_IMMERSIVE_STICKY
+                    | View.SYSTEM_UI_FLAG_FULLSCREEN | View.SYSTEM_UI_FLAG_HIDE_NAVIGATION
+                    | View.SYSTEM_UI_FLAG_LAYOUT_STABLE | View.SYSTEM_UI_FLAG_LAYOUT_FULLSCREEN
+                    | View.SYSTEM_UI_FLAG_LAYOUT_HIDE_NAVIGATION);
+        }
     }
 
     @Override
@@ -101,7 +138,14 @@ public class GloopActivity extends Activity {
     public static void openURL(String url) {
         final GloopActivity activity = current;
         if (activity == null || url == null) return;
-        activity.runOnUiThread(() -> activity.startActivity(new Intent(Intent.ACTION_VIEW, Uri.parse(url))));
+        activity.runOnUiThread(() -> {
+            try {
+                activity.startActivity(new Intent(Intent.ACTION_VIEW, Uri.parse(url)));
+            } catch (ActivityNotFoundException e) {
+                // A mailto: link on a phone without a mail app, say: the button does nothing.
+                Log.w(TAG, "no app opens " + url + ": " + e.getMessage());
+            }
+        });
     }
 
     public static String getIMEI() {

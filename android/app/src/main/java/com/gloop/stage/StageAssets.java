@@ -29,14 +29,18 @@ public final class StageAssets {
     static boolean isFile(String path) {
         AssetManager manager = assets;
         if (manager == null) return false;
-        return known.computeIfAbsent(path, p -> {
-            try {
-                manager.open(p).close();
-                return true;
-            } catch (IOException e) {
-                return false;
-            }
-        });
+        Boolean answer = known.get(path);
+        if (answer != null) return answer;
+        // Two threads asking at once both look: the answer is the same, and no lock is held over I/O.
+        boolean found;
+        try {
+            manager.open(path).close();
+            found = true;
+        } catch (IOException e) {
+            found = false;
+        }
+        known.put(path, found);
+        return found;
     }
 
     /** The whole file at {@code path}. */

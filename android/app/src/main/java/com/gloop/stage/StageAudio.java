@@ -58,23 +58,46 @@ public final class StageAudio {
         }
     };
     private static float effectsVolume = 1f;
+    // The music: one player for the newest track.
     private static MediaPlayer music;
     private static String musicPath;
-    private static boolean musicStarted;
+    private static int musicTrack;
+    private static boolean musicLooping;
+    /** The engine asked for the track and it has not ended: it sounds unless paused. */
+    private static boolean musicPlaying;
+    /** The engine paused the music (the activity went to the background). */
+    private static boolean musicPaused;
+    /** Players made again for the current track after a failure; a few, then the track ends. */
+    private static int musicRecoveries;
     private static float musicVolume = 1f;
+    static final int MAX_MUSIC_RECOVERIES = 3;
 
     static void attach(AssetManager manager) {
         assets = manager;
     }
 
+    /**
+     * Runs {@code task} on the worker. On Android a throwable out of any thread ends the process:
+     * one sound that fails is logged and the worker goes on with the next call.
+     */
+    private static void run(Runnable task) {
+        worker.execute(() -> {
+            try {
+                task.run();
+            } catch (Throwable t) {
+                Log.e(TAG, "a sound call failed", t);
+            }
+        });
+    }
+
     // Effects.
 
     static void preloadEffect(String path) {
-        worker.execute(() -> soundFor(path));
+        run(() -> soundFor(path));
     }
 
     static void playEffect(int id, String path) {
-        worker.execute(() -> {
+        run(() -> {
             int sound = soundFor(path);
             if (sound == 0) return;
             if (loaded.contains(sound)) {
@@ -86,7 +109,7 @@ public final class StageAudio {
     }
 
     static void stopEffect(int id) {
-        worker.execute(() -> {
+        run(() -> {
             waiting.remove(id);
             Integer stream = streams.remove(id);
             if (stream != null) pool.stop(stream);
@@ -94,19 +117,19 @@ public final class StageAudio {
     }
 
     static void pauseAllEffects() {
-        worker.execute(() -> {
+        run(() -> {
             if (pool != null) pool.autoPause();
         });
     }
 
     static void resumeAllEffects() {
-        worker.execute(() -> {
+        run(() -> {
             if (pool != null) pool.autoResume();
         });
     }
 
     static void stopAllEffects() {
-        worker.execute(() -> {
+        run(() -> {
             for (int stream : streams.values()) pool.stop(stream);
             streams.clear();
             waiting.clear();
@@ -114,7 +137,7 @@ public final class StageAudio {
     }
 
     static void setEffectsVolume(float volume) {
-        worker.execute(() -> {
+        run(() -> {
             effectsVolume = volume;
             for (int stream : streams.values()) pool.setVolume(stream, volume, volume);
         });
@@ -131,7 +154,7 @@ public final class StageAudio {
                     .build();
             pool = new SoundPool.Builder().setMaxStreams(MAX_STREAMS).setAudioAttributes(attributes).build();
             // Called on a looper thread: the answer goes back to the worker like every other step.
-            pool.setOnLoadCompleteListener((p, sound, status) -> worker.execute(() -> loadFinished(sound, status)));
+            pool.setOnLoadCompleteListener((p, sound, status) -> run(() -> loadFinished(sound, status)));
         }
         int sound = 0;
         try (AssetFileDescriptor fd = assets.openFd(path)) {
@@ -164,50 +187,58 @@ public final class StageAudio {
         if (stream != 0) streams.put(id, stream);
     }
 
-    // Music.
+    // Music. The player's callbacks arrive on the main looper; each is handed to the worker. A
+    // player that reports an error (the media server died, say) is in its Error state, where only
+    // release helps: it is made again for the same track, and never started in that state.
 
     static void preloadMusic(String path) {
-        worker.execute(() -> prepare(path));
+        run(() -> prepare(path));
     }
 
     static void playMusic(int track, String path, boolean loop) {
-        worker.execute(() -> {
+        run(() -> {
+            musicTrack = track;
+            musicLooping = loop;
+            musicRecoveries = 0;
             MediaPlayer player = prepare(path);
             if (player == null) {
-                finishedTrack = track;
+                endMusic();
                 return;
             }
-            player.setLooping(loop);
-            player.setOnCompletionListener(done -> finishedTrack = track);
-            player.setVolume(musicVolume, musicVolume);
-            try {
-                player.start();
-                musicStarted = true;
-            } catch (IllegalStateException e) {
-                Log.w(TAG, "cannot start the music " + path, e);
-                finishedTrack = track;
-            }
+            musicPlaying = true;
+            musicPaused = false;
+            startMusic();
         });
     }
 
     static void stopMusic() {
-        worker.execute(StageAudio::releaseMusic);
+        run(() -> {
+            musicPlaying = false;
+            releaseMusic();
+        });
     }
 
     static void pauseMusic() {
-        worker.execute(() -> {
-            if (music != null && musicStarted && music.isPlaying()) music.pause();
+        run(() -> {
+            musicPaused = true;
+            if (music == null || !musicPlaying) return;
+            try {
+                if (music.isPlaying()) music.pause();
+            } catch (IllegalStateException e) {
+                Log.w(TAG, "cannot pause the music " + musicPath, e);
+            }
         });
     }
 
     static void resumeMusic() {
-        worker.execute(() -> {
-            if (music != null && musicStarted && !music.isPlaying()) music.start();
+        run(() -> {
+            musicPaused = false;
+            startMusic();
         });
     }
 
     static void setMusicVolume(float volume) {
-        worker.execute(() -> {
+        run(() -> {
             musicVolume = volume;
             if (music != null) music.setVolume(volume, volume);
         });
@@ -218,11 +249,65 @@ public final class StageAudio {
         return finishedTrack;
     }
 
+    /** Starts the player when the engine wants the track and has not paused it. */
+    private static void startMusic() {
+        if (music == null || !musicPlaying || musicPaused) return;
+        try {
+            music.start();
+        } catch (IllegalStateException e) {
+            // The player failed before its error was reported: it is made again at once.
+            Log.w(TAG, "cannot start the music " + musicPath, e);
+            recoverMusic();
+        }
+    }
+
+    private static void musicFailed(MediaPlayer player, int what, int extra) {
+        if (player != music) return;  // an old player's late report
+        Log.w(TAG, "the music player failed (" + what + ", " + extra + "): making it again for " + musicPath);
+        recoverMusic();
+    }
+
+    /** Replaces the failed player with a new one for the same track, which plays on if it did. */
+    private static void recoverMusic() {
+        String path = musicPath;
+        releaseMusic();
+        if (path == null) return;
+        if (++musicRecoveries > MAX_MUSIC_RECOVERIES) {
+            Log.w(TAG, "the music " + path + " keeps failing: it ends");
+            endMusic();
+            return;
+        }
+        if (prepare(path) == null) {
+            endMusic();
+            return;
+        }
+        startMusic();
+    }
+
+    private static void musicCompleted(MediaPlayer player, int track) {
+        if (player != music) return;
+        musicPlaying = false;
+        finishedTrack = track;
+    }
+
+    /** The current track is over (or cannot play): the engine sees it finished. */
+    private static void endMusic() {
+        musicPlaying = false;
+        finishedTrack = musicTrack;
+    }
+
     /** A prepared player for {@code path}: the one already prepared for it, or a new one. */
     private static MediaPlayer prepare(String path) {
-        if (music != null && path.equals(musicPath) && !musicStarted) return music;
+        if (music != null && path.equals(musicPath) && !musicPlaying) {
+            configure(music);
+            return music;
+        }
         releaseMusic();
         MediaPlayer player = new MediaPlayer();
+        player.setOnErrorListener((failed, what, extra) -> {
+            run(() -> musicFailed(failed, what, extra));
+            return true;
+        });
         try (AssetFileDescriptor fd = assets.openFd(path)) {
             player.setDataSource(fd.getFileDescriptor(), fd.getStartOffset(), fd.getLength());
             player.prepare();
@@ -233,7 +318,16 @@ public final class StageAudio {
         }
         music = player;
         musicPath = path;
+        configure(player);
         return player;
+    }
+
+    /** Gives the player the current track's settings. */
+    private static void configure(MediaPlayer player) {
+        final int track = musicTrack;
+        player.setLooping(musicLooping);
+        player.setVolume(musicVolume, musicVolume);
+        player.setOnCompletionListener(done -> run(() -> musicCompleted(done, track)));
     }
 
     private static void releaseMusic() {
@@ -241,7 +335,6 @@ public final class StageAudio {
         music.release();
         music = null;
         musicPath = null;
-        musicStarted = false;
     }
 
     private StageAudio() {}

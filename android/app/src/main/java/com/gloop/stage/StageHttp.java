@@ -1,5 +1,7 @@
 package com.gloop.stage;
 
+import android.util.Log;
+
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
@@ -24,6 +26,7 @@ import java.util.concurrent.TimeUnit;
  * held to its time limit.
  */
 public final class StageHttp {
+    private static final String TAG = "StageHttp";
     static final int MAX_REDIRECTS = 5;
 
     private static final ExecutorService workers = Executors.newCachedThreadPool(task -> {
@@ -54,7 +57,12 @@ public final class StageHttp {
         try {
             workers.execute(() -> {
                 Outcome outcome = exchange(url, post, body, headers, connectMillis, totalMillis, maxBytes);
-                finished(transport, id, outcome.code, outcome.error, outcome.tooLarge, outcome.body);
+                try {
+                    finished(transport, id, outcome.code, outcome.error, outcome.tooLarge, outcome.body);
+                } catch (Throwable t) {
+                    // On Android a throwable out of any thread ends the process: log it and go on.
+                    Log.e(TAG, "cannot hand the outcome of " + url + " to the engine", t);
+                }
             });
             return true;
         } catch (RuntimeException e) {
@@ -138,6 +146,15 @@ public final class StageHttp {
             // The deadline's disconnect and a read timeout of the same length may race: both mean the limit.
             boolean late = timedOut[0] || System.nanoTime() - deadline >= 0;
             outcome.error = late ? "timed out after " + totalMillis + " ms" : e.toString();
+            return outcome;
+        } catch (Throwable t) {
+            // An Error (a missing method on an old release, a failing handler) must not end the
+            // process: the exchange fails with its cause and the worker goes on.
+            Log.e(TAG, "the exchange with " + address + " failed", t);
+            outcome.code = 0;
+            outcome.body = new byte[0];
+            outcome.tooLarge = false;
+            outcome.error = t.toString();
             return outcome;
         }
     }
