@@ -1,4 +1,4 @@
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.22...3.25)
 # Fails unless the dynamic symbols that LIBRARY defines (NM -D --defined-only) are exactly
 # JNI_OnLoad and the JNI natives (Java_...) that the objects it is linked from (OBJECTS, separated
 # by "|") define: nothing more is shown, no entry point was lost. Prints them, and the size of
