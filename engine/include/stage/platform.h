@@ -8,7 +8,9 @@
 ///   objects are forgotten, a new size resizes the view (the letterbox is laid out again), the
 ///   identity's foreground notification is posted and the graphics defaults come back. After the
 ///   quit button ended the director, the launch entry runs again on the new surface instead.
-/// - Surface resized without losing the context (a desktop window): the view is resized.
+/// - Surface resized without losing the context (a desktop window; an Android surface rotated,
+///   split or put in a freeform window): the view is resized and the letterbox laid out again;
+///   every device object stays, nothing is decoded again.
 /// - Background: the application's background handler (without one, the animation stops).
 /// - Foreground: only once a view exists; the application's foreground handler (without one,
 ///   the animation starts again).
@@ -46,7 +48,8 @@ class Platform {
   };
   /// The host's surface is ready at `width` x `height` pixels (see the file comment).
   static Surface surfaceReady(int width, int height);
-  /// The surface changed size and kept its context: the view takes the new frame size.
+  /// The surface changed size and kept its context: the view takes the new frame size (ignored
+  /// before the first surface and for a size that is not positive).
   static void surfaceResized(int width, int height);
   /// The host paused the application.
   static void enterBackground();

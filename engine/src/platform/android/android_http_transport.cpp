@@ -21,9 +21,12 @@ struct Waiting {
   std::map<std::pair<jlong, jlong>, HttpTransport::Completion> completions;
 };
 
+// Never destroyed: its users outlive any static object. The HTTP client, itself a static, stops
+// its transport from its destructor at exit, and a Java worker may answer while the process ends;
+// a table destroyed before them would be walked after its nodes were freed.
 Waiting& waiting() {
-  static Waiting table;
-  return table;
+  static Waiting* const table = new Waiting;
+  return *table;
 }
 
 std::atomic<jlong> g_nextTransport{1};

@@ -50,7 +50,7 @@ bool JniSupport::cacheClassLoader(JNIEnv* env, const char* className) {
     exceptionCheckAndClear(env);
     return false;
   }
-  jclass classClass = env->GetObjectClass(cls);
+  jclass classClass = env->GetObjectClass(cls);  // java/lang/Class
   jmethodID getClassLoader = env->GetMethodID(classClass, "getClassLoader", "()Ljava/lang/ClassLoader;");
   jobject loader = getClassLoader ? env->CallObjectMethod(cls, getClassLoader) : nullptr;
   exceptionCheckAndClear(env);
@@ -203,7 +203,7 @@ std::string JniSupport::takeException(JNIEnv* env) {
   if (!thrown) return {};
   env->ExceptionClear();
   std::string text = "java exception";
-  jclass cls = env->GetObjectClass(thrown);
+  jclass cls = env->GetObjectClass(thrown);  // java/lang/Throwable
   jmethodID toString = cls ? env->GetMethodID(cls, "toString", "()Ljava/lang/String;") : nullptr;
   jstring described = toString ? static_cast<jstring>(env->CallObjectMethod(thrown, toString)) : nullptr;
   if (!exceptionCheckAndClear(env) && described) text = jstringToUtf8(env, described);

@@ -1,5 +1,5 @@
-// The natives of the engine's Java renderer: the surface-ready entry, one frame, pause and
-// resume, fingers and keys, each handed to the platform contract like every other platform's.
+// The natives of the engine's Java renderer: a new context, the same context at a new size, one
+// frame, pause and resume, fingers and keys, each handed to the platform contract like every other platform's.
 // The Java side calls all of them on its GL thread, which is the game thread. The renderer's
 // class path is the game's setting: CMake passes the JNI prefix it gives (STAGE_RENDERER_JNI_PREFIX).
 //
@@ -73,8 +73,9 @@ void deliverTouch(jint id, jfloat x, jfloat y, Deliver deliver) {
 
 extern "C" {
 
-/// The surface is ready (first time: the game starts; later: the context was recreated, maybe
-/// at a new size after a rotation; after the quit button: the game starts again).
+/// A new GL context is ready (the first surface: the game starts; later: the context was lost
+/// and made again, maybe at a new size; after the quit button: the game starts again). Only this
+/// entry makes the device objects again, since the old context took them with it.
 JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeInit)(JNIEnv*, jclass, jint width, jint height) {
   RendererNatives& natives = RendererNatives::instance();
   if (!natives.renderer && eglGetCurrentContext() != EGL_NO_CONTEXT) {
@@ -83,6 +84,13 @@ JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeInit)(JNIEnv*, jclass, jint w
   }
   natives.clock.restart();
   stage::Platform::surfaceReady(width, height);
+}
+
+/// The same context at a new size (a rotation, split screen, a freeform window): the view takes
+/// the size and lays the letterbox out again. Every texture, buffer and program stays on the
+/// device; nothing is decoded again.
+JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeResize)(JNIEnv*, jclass, jint width, jint height) {
+  stage::Platform::surfaceResized(width, height);
 }
 
 /// Draws one frame (updates, actions, drawing) of the time since the previous one, clamped.
