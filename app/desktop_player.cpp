@@ -41,6 +41,10 @@ bool parseDesktopOption(int argc, char** argv, int& i, DesktopOptions& options, 
     options.traceInput = true;
     return true;
   }
+  if (arg == "--frame-stats") {
+    options.frameStats = true;
+    return true;
+  }
   if (arg == "--no-vsync") {
     options.vsync = false;
     return true;

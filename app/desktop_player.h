@@ -14,6 +14,8 @@ struct DesktopOptions {
   std::string screenshotPath = "gloop-screenshot.png";  ///< Where F12 writes (`--screenshot FILE`).
   bool traceInput = false;  ///< Log every touch with its pixel and design point (`--trace-input`).
   bool vsync = true;        ///< Swap at the display's refresh (`--no-vsync` turns it off).
+  /// Log once a second the frames drawn and not drawn, and the frame times (`--frame-stats`).
+  bool frameStats = false;
 };
 
 /// Reads one player flag at `argv[i]` (advancing `i` past its value). Returns false with

@@ -1,5 +1,9 @@
 // The desktop player's window, sound and frame loop (desktop_player.h).
+#include <algorithm>
+#include <cmath>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "desktop_player.h"
 #include "stage/audio.h"
@@ -16,14 +20,61 @@ namespace gloop {
 
 namespace {
 
-// How long an idle or background player sleeps in the event wait before looking again.
+// How long a still, idle or background player sleeps in the event wait before looking again.
 constexpr int kIdleWaitMs = 250;
 
 using stage::PlatformEvent;
+using Clock = stage::FrameClock::Clock;
+
+// The player's frame log (`--frame-stats`): once a second, how many steps drew and how many
+// found nothing to draw, and the times between frames drawn one after another (a frame drawn
+// after a still spell is no slow frame).
+class FrameStats {
+ public:
+  void step(Clock::time_point start, bool drawn) {
+    if (steps_ == 0 && intervals_.empty()) since_ = start;
+    ++steps_;
+    if (drawn) {
+      ++drawn_;
+      if (previousDrawn_) intervals_.push_back(std::chrono::duration<double, std::milli>(start - previous_).count());
+    }
+    previous_ = start;
+    previousDrawn_ = drawn;
+    const double seconds = std::chrono::duration<double>(start - since_).count();
+    if (seconds >= 1.0) report(seconds);
+  }
+
+  // Steps the player did not take (it slept, still) break the run of frames.
+  void slept() { previousDrawn_ = false; }
+
+ private:
+  void report(double seconds) {
+    std::sort(intervals_.begin(), intervals_.end());
+    const double median = intervals_.empty() ? 0.0 : intervals_[intervals_.size() / 2];
+    const double slowest = intervals_.empty() ? 0.0 : intervals_.back();
+    auto over = [this](double ms) {
+      return long(intervals_.end() - std::upper_bound(intervals_.begin(), intervals_.end(), ms));
+    };
+    stage::log("gloop: frame stats: %d drawn, %d not drawn in %.2f s; frame time median %.1f ms, max %.1f ms; "
+               "%zu timed, %ld over 20 ms, %ld over 33 ms",
+               drawn_, steps_ - drawn_, seconds, median, slowest, intervals_.size(), over(20.0), over(33.4));
+    steps_ = drawn_ = 0;
+    intervals_.clear();
+    since_ = previous_;
+  }
+
+  Clock::time_point since_;
+  Clock::time_point previous_;
+  bool previousDrawn_ = false;
+  int steps_ = 0;
+  int drawn_ = 0;
+  std::vector<double> intervals_;
+};
 
 class DesktopPlayer {
  public:
-  explicit DesktopPlayer(const DesktopOptions& options) : options_(options) {}
+  explicit DesktopPlayer(const DesktopOptions& options)
+      : options_(options), frameStats_(options.frameStats ? std::make_unique<FrameStats>() : nullptr) {}
 
   int run() {
     stage::WindowOptions windowOptions;
@@ -69,10 +120,12 @@ class DesktopPlayer {
 
   void loop() {
     stage::Director* director = stage::Director::getInstance();
+    // The window keeps showing the last frame drawn: a step that would draw it again does not.
+    director->setSkipsStillFrames(true);
     stage::FrameClock clock;
+    int waitMs = 0;
     while (!quit_) {
-      const bool animating = !background_ && director->isAnimating();
-      window_->pumpEvents(animating ? 0 : kIdleWaitMs);
+      window_->pumpEvents(waitMs);
       for (const PlatformEvent& e : window_->takeEvents()) handle(e);
       if (director->isEnded()) {
         // The game quit by itself (its quit confirmation): on a phone the activity then
@@ -88,19 +141,39 @@ class DesktopPlayer {
         // first frame back does not carry the whole pause as its dt.
         if (!background_) director->mainLoop(0);
         clock.restart();
+        waitMs = kIdleWaitMs;
         continue;
       }
-      const auto frameStart = stage::FrameClock::Clock::now();
+      const auto frameStart = Clock::now();
       director->mainLoop(clock.tick(frameStart));
-      if (screenshotWanted_) writeScreenshot();
-      window_->swap();
-      pace(frameStart);
+      if (director->wasFrameDrawn()) {
+        if (screenshotWanted_) writeScreenshot();
+        window_->swap();
+      }
+      if (frameStats_) frameStats_->step(frameStart, director->wasFrameDrawn());
+      waitMs = stillWaitMs(director->secondsUntilChange());
+      if (waitMs > 0) {
+        // Nothing changes before a timer or input: sleep in the event wait, and let the
+        // director's timers have that time whole when it ends.
+        clock.sleep();
+        if (frameStats_) frameStats_->slept();
+      } else {
+        pace(frameStart);
+      }
     }
   }
 
-  // Holds the frame to the director's interval when the swap did not (no vsync, or an
-  // interval longer than the display's refresh), sleeping in the event wait.
-  void pace(stage::FrameClock::Clock::time_point frameStart) {
+  // How long to wait for events when nothing changes for `seconds` (0: something runs). The
+  // wait ends by the timer's due time, rounded up so that the timer is due on waking.
+  static int stillWaitMs(double seconds) {
+    if (!(seconds > 0)) return 0;
+    if (seconds * 1000.0 >= kIdleWaitMs) return kIdleWaitMs;
+    return std::max(1, int(std::ceil(seconds * 1000.0)));
+  }
+
+  // Holds the frame to the director's interval when the swap did not (no vsync, an interval
+  // longer than the display's refresh, or no frame drawn), sleeping in the event wait.
+  void pace(Clock::time_point frameStart) {
     const int waitMs = int(stage::FrameClock::secondsLeft(frameStart) * 1000.0);
     if (waitMs >= 1) window_->pumpEvents(waitMs);
   }
@@ -176,6 +249,10 @@ class DesktopPlayer {
         break;
       case PlatformEvent::Type::ScreenshotKey:
         screenshotWanted_ = true;
+        stage::Director::getInstance()->setNeedsRedraw();  // the picture is read back after drawing
+        break;
+      case PlatformEvent::Type::Exposed:
+        stage::Director::getInstance()->setNeedsRedraw();
         break;
       case PlatformEvent::Type::EnteredBackground:
         enterBackground();
@@ -208,6 +285,7 @@ class DesktopPlayer {
   bool background_ = false;
   bool quit_ = false;
   bool screenshotWanted_ = false;
+  std::unique_ptr<FrameStats> frameStats_;
 };
 
 }  // namespace

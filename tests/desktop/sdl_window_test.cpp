@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "stage/sdl/sdl_window.h"
@@ -175,6 +176,28 @@ TEST_F(SdlWindowTest, KeysAndCloseRequests) {
   const std::vector<T> want = {T::BackKey,       T::BackKey,        T::MenuKey,
                                T::ScreenshotKey, T::CloseRequested, T::CloseRequested};
   EXPECT_EQ(types, want);
+}
+
+// A still player draws nothing until something changes: a window whose pixels were lost must
+// say so, or it stays blank.
+TEST_F(SdlWindowTest, ExposedAndShownWindowsAskToBeDrawnAgain) {
+  windowEvent(SDL_WINDOWEVENT_EXPOSED);
+  windowEvent(SDL_WINDOWEVENT_SHOWN);
+  windowEvent(SDL_WINDOWEVENT_MOVED);
+  std::vector<T> types;
+  for (const auto& e : events()) types.push_back(e.type);
+  EXPECT_EQ(types, (std::vector<T>{T::Exposed, T::Exposed}));
+}
+
+// The still player's sleep: an event ends the wait at once; without one the wait lasts.
+TEST_F(SdlWindowTest, TheEventWaitEndsWithAnEvent) {
+  key(SDLK_MENU);
+  const auto start = std::chrono::steady_clock::now();
+  window_->pumpEvents(10000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  std::vector<T> types;
+  for (const auto& e : window_->takeEvents()) types.push_back(e.type);
+  EXPECT_EQ(types, std::vector<T>{T::MenuKey});
 }
 
 TEST_F(SdlWindowTest, ResizeReportsTheNewDrawableSize) {

@@ -37,17 +37,33 @@ fail() {
   exit 1
 }
 
-# Waits are bounded at about 30 s: a loaded 2-core machine building and testing at once can take
-# many seconds to map a window or answer; a healthy run leaves each loop at once.
+# Waits are bounded in seconds, not in tries (a try is slow exactly when the machine is loaded):
+# a 2-core machine building and testing at once, or several helpers' test runs side by side, can
+# take a minute to start the player and map its window; a healthy run leaves each loop at once.
+wait_seconds=120
+# Polls "$@" every 0.1 s until it succeeds (0) or $wait_seconds pass (1).
+within() {
+  local deadline=$((SECONDS + wait_seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+player_gone() { ! kill -0 "$player_pid" 2>/dev/null; }
+# The player's visible window named Gloop (into $wid); fails at once when the player exited.
+find_window() {
+  wid=$(xdotool search --onlyvisible --name '^Gloop$' 2>/dev/null | head -1 || true)
+  [ -n "$wid" ] && return 0
+  player_gone && fail "the player exited before opening its window"
+  return 1
+}
 # Xvfb picks a free display itself and reports it (-displayfd): choosing a number here raced other
 # X tests started at the same moment (two servers on one number, one of them failing to start).
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb reported no display: $(cat "$work/xvfb.log")"
+within test -s "$work/display" || fail "Xvfb reported no display: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display" | tr -d '[:space:]')"
-for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+within xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # The dummy audio driver still opens SDL_mixer for real; the profile goes to a private folder.
 GLOOP_WRITABLE="$work/writable/" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
@@ -55,25 +71,17 @@ GLOOP_WRITABLE="$work/writable/" SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
 player_pid=$!
 
 wid=""
-for _ in $(seq 300); do
-  wid=$(xdotool search --onlyvisible --name '^Gloop$' 2>/dev/null | head -1 || true)
-  [ -n "$wid" ] && break
-  kill -0 "$player_pid" 2>/dev/null || fail "the player exited before opening its window"
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window named Gloop appeared"
+within find_window || fail "no window named Gloop appeared in ${wait_seconds} s"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 640 ] || fail "window is ${WIDTH}x${HEIGHT}, want 960x640"
 
 # Waits until the log holds a line matching $1.
-wait_for_log() {
-  for _ in $(seq 300); do
-    grep -qE "$1" "$work/log" && return 0
-    kill -0 "$player_pid" 2>/dev/null || fail "the player died waiting for: $1"
-    sleep 0.1
-  done
-  fail "no log line matching: $1"
+logged() {
+  grep -qE "$1" "$work/log" && return 0
+  player_gone && fail "the player died waiting for: $1"
+  return 1
 }
+wait_for_log() { within logged "$1" || fail "no log line matching: $1"; }
 
 # Where pixel (px, py) of a frame fw x fh must land in design points under show-all, from the
 # design size the player logged for that frame (0 x 0: the design follows the frame).
@@ -126,8 +134,7 @@ size=$(od -An -tu1 -j16 -N8 "$work/shot.png" | awk '{ printf "%dx%d", $1*1677721
 # Close as the window manager would: background first (the profile is written), then exit 0.
 "$close_window" "$wid" || fail "could not send the close request"
 rc=0
-for _ in $(seq 300); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$player_pid" 2>/dev/null; then fail "the player did not exit after the close request"; fi
+within player_gone || fail "the player did not exit after the close request"
 wait "$player_pid" || rc=$?
 player_pid=""
 [ "$rc" = 0 ] || fail "exit code $rc"
@@ -142,12 +149,7 @@ if grep -q "gloop: frame 960x640 pixels, design 512x320 points" "$work/log"; the
     "$gloop" --frame 960x640 --trace-input >"$work/log" 2>&1 &
   player_pid=$!
   wid=""
-  for _ in $(seq 300); do
-    wid=$(xdotool search --onlyvisible --name '^Gloop$' 2>/dev/null | head -1 || true)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "second run: no window"
+  within find_window || fail "second run: no window named Gloop appeared in ${wait_seconds} s"
   wait_for_log "gloop: frame 960x640 pixels"
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   xdotool key --window "$wid" Escape
@@ -156,8 +158,7 @@ if grep -q "gloop: frame 960x640 pixels, design 512x320 points" "$work/log"; the
   # The "yes" button of the quit confirmation, design point (291, 140), in frame pixels.
   read -r yx yy < <(awk 'BEGIN { s = 1.875; printf "%d %d\n", 291 * s, 640 - (140 * s + 20) }')
   xdotool mousemove --window "$wid" "$yx" "$yy" click 1
-  for _ in $(seq 300); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$player_pid" 2>/dev/null; then fail "the quit confirmation did not end the player"; fi
+  within player_gone || fail "the quit confirmation did not end the player"
   rc=0
   wait "$player_pid" || rc=$?
   player_pid=""

@@ -48,6 +48,8 @@ class ActionManager {
   void update(float dt);
   /// Number of actions held for all targets.
   std::size_t totalActions() const;
+  /// True while an action of a target that is not paused is held: the next update steps it.
+  bool hasRunningActions() const;
 
  private:
   struct Element {

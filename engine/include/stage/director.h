@@ -1,6 +1,7 @@
 /// The director: the scene stack and one step of the main loop.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -28,8 +29,18 @@ enum class Projection { TwoD };
 /// updates, then timers, among them the services' own such as the HTTP client's); actions; draw through the
 /// renderer when there is a view; drain the autorelease pool; count the frame. While animation is stopped
 /// (the application is in the background) a step only drains the pool.
+///
+/// A still screen costs nothing. Whatever changes the picture says so (`setNeedsRedraw`): every
+/// setter of a node's place, look, children, frame or text, a scene change, the view, the renderer
+/// and its device objects, input. With `setSkipsStillFrames` a step with no such change does not
+/// draw, and `secondsUntilChange` tells the platform how long it may stop stepping altogether
+/// (until a timer, or until input); across that idle span (`beginIdle`, `endIdle`) the timers keep
+/// exact time, however long it was.
 class Director {
  public:
+  /// The steady clock in which platforms that run in real time measure idle spans.
+  using Clock = std::chrono::steady_clock;
+
   /// The one director.
   static Director* getInstance();
 
@@ -59,8 +70,11 @@ class Director {
   /// Number of scenes on the stack.
   std::size_t getSceneStackDepth() const { return stack_.size(); }
 
-  /// Resumes updates and drawing.
-  void startAnimation() { animating_ = true; }
+  /// Resumes updates and drawing (the next step draws).
+  void startAnimation() {
+    animating_ = true;
+    needsRedraw_ = true;
+  }
   /// Freezes updates and drawing (the application went to the background).
   void stopAnimation() { animating_ = false; }
   /// True while updates and drawing run.
@@ -94,8 +108,37 @@ class Director {
   /// Lower left corner of the visible part of the design area.
   Vec2 getVisibleOrigin() const;
 
-  /// One frame of `dt` seconds (see the class comment).
+  /// One frame of `dt` seconds (see the class comment). A step ends an idle span: end it first
+  /// (`endIdle`) so that its time reaches the timers.
   void mainLoop(float dt);
+
+  /// Something shown changed: the next step draws.
+  void setNeedsRedraw() { needsRedraw_ = true; }
+  /// True while a change waits to be drawn.
+  bool needsRedraw() const { return needsRedraw_; }
+  /// On: a step with nothing changed since the last drawn frame does not draw, and the platform
+  /// keeps showing that frame (the desktop player skips its swap). Off, the default: every step
+  /// draws, for hosts that present after every step (Android's GL view, offscreen, tests).
+  void setSkipsStillFrames(bool skip) { skipsStillFrames_ = skip; }
+  /// True when still frames are not drawn.
+  bool skipsStillFrames() const { return skipsStillFrames_; }
+  /// True when the last step drew.
+  bool wasFrameDrawn() const { return frameDrawn_; }
+  /// Seconds until a step could show something new: 0 while a change waits to be drawn, a scene
+  /// change is pending, an action runs or a per-frame update or timer is live; else the seconds
+  /// until the next timer is due; infinity when only input or the host can change the picture
+  /// (or while animation is stopped).
+  double secondsUntilChange() const;
+  /// The platform stops stepping after the step whose time it measured at `lastFrame`, because
+  /// `secondsUntilChange` was not 0: no step runs until input, the next timer or the host.
+  void beginIdle(Clock::time_point lastFrame);
+  /// Ends the idle span at `now`: the timers are moved over all of it (`Scheduler::advanceIdle`),
+  /// so they fire when they would have in a run of frames. Returns when the span ended (`now`, or
+  /// the earlier time at which input ended it). Input ends it before it is handed on, so that an
+  /// action a touch starts does not take the idle span as its first step.
+  Clock::time_point endIdle(Clock::time_point now = Clock::now());
+  /// True between `beginIdle` and `endIdle`.
+  bool isIdle() const { return idle_; }
   /// Frames stepped while animating.
   unsigned long getTotalFrames() const { return totalFrames_; }
   /// Seconds of the last step's dt.
@@ -132,6 +175,12 @@ class Director {
   Pending pending_ = Pending::None;
   bool ended_ = false;
   bool animating_ = true;
+  bool needsRedraw_ = true;
+  bool skipsStillFrames_ = false;
+  bool frameDrawn_ = false;
+  bool idle_ = false;
+  Clock::time_point idleSince_;
+  Clock::time_point idleEnd_;
   bool depthTest_ = false;
   Projection projection_ = Projection::TwoD;
   double animationInterval_ = 1.0 / 60;

@@ -99,7 +99,9 @@ constexpr unsigned kRepeatForever = 0xffffffffu;
 /// A node of the scene graph. A parent retains its children; children are kept in drawing
 /// order (z ascending, then order of arrival). While a node is part of the running scene it is
 /// "running": its per-frame update, timers and actions tick. Removing a node with cleanup stops
-/// its actions and callbacks (and those of its descendants) for good.
+/// its actions and callbacks (and those of its descendants) for good. Every setter that changes
+/// what would be drawn tells the director (`Director::setNeedsRedraw`); so must a subclass that
+/// draws from state of its own.
 class Node : public Ref {
  public:
   /// A new empty node (autoreleased), or null.
@@ -152,15 +154,15 @@ class Node : public Ref {
 
   // --- appearance ---------------------------------------------------------------------------
   /// Shows or hides the node and its children (hidden nodes are not drawn and take no menu touches).
-  virtual void setVisible(bool visible) { visible_ = visible; }
+  virtual void setVisible(bool visible);
   /// True unless hidden.
   bool isVisible() const { return visible_; }
   /// Opacity 0 (transparent) to 255 (opaque); drawn nodes use it.
-  virtual void setOpacity(uint8_t opacity) { opacity_ = opacity; }
+  virtual void setOpacity(uint8_t opacity);
   /// Opacity 0 to 255.
   uint8_t getOpacity() const { return opacity_; }
   /// Tint colour; drawn nodes multiply their texels by it.
-  virtual void setColor(Color3B color) { color_ = color; }
+  virtual void setColor(Color3B color);
   /// Tint colour.
   Color3B getColor() const { return color_; }
 
@@ -288,6 +290,7 @@ class Node : public Ref {
  private:
   void insertChild(Node* child, int z);
   void detachChild(Node* child, bool cleanup);
+  void transformChanged();
 
   Vec2 position_;
   Vec2 anchor_;

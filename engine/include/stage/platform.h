@@ -14,7 +14,9 @@
 /// - Background: the application's background handler (without one, the animation stops).
 /// - Foreground: only once a view exists; the application's foreground handler (without one,
 ///   the animation starts again).
-/// - Frame time: the seconds since the previous frame, never more than `kMaxFrameSeconds`.
+/// - Frame time: the seconds since the previous frame, never more than `kMaxFrameSeconds`; time
+///   in which the platform stopped stepping a still director is the director's timers', whole.
+/// - Every call ends the director's idle span first (its time reaches the timers).
 ///
 /// Game thread only.
 #pragma once
@@ -62,10 +64,17 @@ class FrameClock {
  public:
   using Clock = std::chrono::steady_clock;
   /// The step of the frame starting at `now`: the seconds since the previous frame, clamped;
-  /// the first frame after a start or `restart` lasts one frame interval of the director.
+  /// the first frame after a start or `restart` lasts one frame interval of the director. After
+  /// `sleep` the director's idle span ends first (at `now`, or earlier at input) and the step
+  /// counts from its end.
   float tick(Clock::time_point now = Clock::now());
-  /// Forgets the previous frame (after a pause, so that the pause is not one long frame).
-  void restart() { running_ = false; }
+  /// Forgets the previous frame (after a pause, so that the pause is not one long frame); an
+  /// idle span ends here.
+  void restart();
+  /// The platform stops stepping the director after the frame just ticked, since nothing
+  /// changes before a timer or input (`Director::secondsUntilChange` is not 0): the time until
+  /// the next step goes to the director's timers whole (`Director::beginIdle`), not clamped.
+  void sleep();
   /// Seconds left of the director's frame interval for a frame that began at `frameStart`
   /// (negative when it already took longer): how long a platform that paces itself waits.
   static double secondsLeft(Clock::time_point frameStart, Clock::time_point now = Clock::now());
@@ -73,6 +82,7 @@ class FrameClock {
  private:
   Clock::time_point last_;
   bool running_ = false;
+  bool sleeping_ = false;
 };
 
 }  // namespace stage

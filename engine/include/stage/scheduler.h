@@ -53,6 +53,13 @@ class Scheduler {
   void resumeTarget(Node* target);
   /// Runs one frame of `dt` seconds (multiplied by the time scale).
   void update(float dt);
+  /// Moves the timers over `seconds` in which no frame ran (the screen was still): interval
+  /// timers fire as they fall due, with the same times a run of frames would have given them;
+  /// per-frame updates are not called (none was live, or the time would not have been idle).
+  void advanceIdle(double seconds);
+  /// Seconds of real time (the time scale applied) until the next callback is due: 0 while a
+  /// per-frame update or a per-frame timer is live; infinity when nothing live is scheduled.
+  double secondsUntilNextCall() const;
   /// Multiplies every frame's dt (1 by default); the director applies it to actions as well.
   void setTimeScale(float scale) { timeScale_ = scale; }
   /// The dt multiplier.
@@ -77,7 +84,8 @@ class Scheduler {
     bool paused = false;
     bool dead = false;
   };
-  void fire(std::size_t index, float dt);
+  void step(double scaledDt, bool withUpdates);
+  void fire(std::size_t index, double dt);
   void compact();
 
   std::vector<UpdateEntry> updates_;

@@ -58,10 +58,7 @@ class Sprite : public Node {
   /// The texture of the frame shown (null when none).
   Texture* getTexture() const;
   /// Mirrors the picture left-right.
-  void setFlipX(bool flip) {
-    flipX_ = flip;
-    quadDirty_ = true;
-  }
+  void setFlipX(bool flip);
 
   void setContentSize(Size size) override;
   void setOpacity(uint8_t opacity) override;

@@ -141,6 +141,14 @@ std::size_t ActionManager::totalActions() const {
   return n;
 }
 
+bool ActionManager::hasRunningActions() const {
+  return std::any_of(elements_.begin(), elements_.end(), [](const std::unique_ptr<Element>& element) {
+    return !element->paused && !element->dead &&
+           std::any_of(element->actions.begin(), element->actions.end(),
+                       [](const RefPtr<Action>& a) { return bool(a); });
+  });
+}
+
 void ActionManager::update(float dt) {
   updating_ = true;
   // Elements and actions added during this update are appended; the bounds taken here keep

@@ -1,5 +1,7 @@
 #include "stage/director.h"
 
+#include <limits>
+
 #include "stage/autorelease_pool.h"
 #include "stage/log.h"
 #include "stage/renderer.h"
@@ -15,7 +17,10 @@ Director* Director::getInstance() {
   return director;
 }
 
-void Director::setView(View* view) { view_ = view; }
+void Director::setView(View* view) {
+  view_ = view;
+  needsRedraw_ = true;
+}
 
 void Director::runWithScene(Scene* scene) {
   if (!scene) {
@@ -73,6 +78,7 @@ void Director::setContentScaleFactor(float factor) {
   if (!(factor > 0)) return;
   contentScaleFactor_ = factor;
   TextureCache::getInstance()->setContentScaleFactor(factor);
+  needsRedraw_ = true;
 }
 
 void Director::setDefaultValues() {
@@ -80,7 +86,10 @@ void Director::setDefaultValues() {
   projection_ = Projection::TwoD;
 }
 
-void Director::invalidateDeviceObjects() { renderer_->invalidateDeviceObjects(); }
+void Director::invalidateDeviceObjects() {
+  renderer_->invalidateDeviceObjects();
+  needsRedraw_ = true;  // a new context shows nothing until drawn
+}
 
 Size Director::getWinSize() const {
   if (!view_) return {};
@@ -92,11 +101,15 @@ Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() :
 
 Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(); }
 
-void Director::setRenderer(Renderer* renderer) { renderer_ = renderer ? renderer : &nullRenderer_; }
+void Director::setRenderer(Renderer* renderer) {
+  renderer_ = renderer ? renderer : &nullRenderer_;
+  needsRedraw_ = true;
+}
 
 void Director::applyPending() {
   const Pending pending = pending_;
   pending_ = Pending::None;
+  needsRedraw_ = true;
   if (pending == Pending::End) {
     purgeScenes();
     ended_ = true;
@@ -137,20 +150,44 @@ void Director::purgeScenes() {
 
 void Director::mainLoop(float dt) {
   if (!animating_) {
+    frameDrawn_ = false;
     AutoreleasePool::current().drain();
     return;
   }
+  idle_ = false;
   deltaTime_ = dt;
   if (pending_ != Pending::None) applyPending();
   scheduler_.update(dt);
   actionManager_.update(dt * scheduler_.getTimeScale());  // slow motion slows the actions too
-  if (view_) {
+  frameDrawn_ = view_ && (needsRedraw_ || !skipsStillFrames_);
+  if (frameDrawn_) {
+    // Cleared before the walk: a change made while drawing is drawn again next step.
+    needsRedraw_ = false;
     renderer_->beginFrame(*view_);
     if (running_) running_->visit(*renderer_, AffineTransform::identity());
     renderer_->endFrame();
   }
   AutoreleasePool::current().drain();
   ++totalFrames_;
+}
+
+double Director::secondsUntilChange() const {
+  if (!animating_) return std::numeric_limits<double>::infinity();
+  if ((view_ && needsRedraw_) || pending_ != Pending::None || actionManager_.hasRunningActions()) return 0;
+  return scheduler_.secondsUntilNextCall();
+}
+
+void Director::beginIdle(Clock::time_point lastFrame) {
+  idle_ = true;
+  idleSince_ = lastFrame;
+}
+
+Director::Clock::time_point Director::endIdle(Clock::time_point now) {
+  if (!idle_) return idleEnd_;
+  idle_ = false;
+  idleEnd_ = now;
+  scheduler_.advanceIdle(std::chrono::duration<double>(now - idleSince_).count());
+  return now;
 }
 
 void Director::reset() {
@@ -169,6 +206,10 @@ void Director::reset() {
   totalFrames_ = 0;
   scheduler_.setTimeScale(1);
   renderer_ = &nullRenderer_;
+  needsRedraw_ = true;
+  skipsStillFrames_ = false;
+  frameDrawn_ = false;
+  idle_ = false;
 }
 
 }  // namespace stage

@@ -1,6 +1,7 @@
 #include "stage/scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "stage/log.h"
 #include "stage/node.h"
@@ -108,16 +109,36 @@ void Scheduler::resumeTarget(Node* target) {
   }
 }
 
-void Scheduler::update(float dt) {
-  dt *= timeScale_;
+void Scheduler::update(float dt) { step(dt * timeScale_, true); }
+
+void Scheduler::advanceIdle(double seconds) {
+  if (seconds > 0) step(seconds * timeScale_, false);
+}
+
+double Scheduler::secondsUntilNextCall() const {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  if (!(timeScale_ > 0)) return kNever;  // frozen time brings nothing due
+  for (const UpdateEntry& entry : updates_) {
+    if (!entry.dead && !entry.paused) return 0;
+  }
+  double soonest = kNever;
+  for (const Timer& timer : timers_) {
+    if (timer.dead || timer.paused) continue;
+    const double due = timer.delayed ? timer.delay : timer.interval;
+    soonest = std::min(soonest, std::max(0.0, due - timer.elapsed));
+  }
+  return soonest / timeScale_;
+}
+
+void Scheduler::step(double dt, bool withUpdates) {
   updating_ = true;
   // Entries appended during the frame wait for the next one: the counts are taken here, and
   // the vectors are indexed (never iterated) because callbacks may append.
-  const std::size_t updateCount = updates_.size();
+  const std::size_t updateCount = withUpdates ? updates_.size() : 0;
   for (std::size_t i = 0; i < updateCount; ++i) {
     if (updates_[i].dead || updates_[i].paused) continue;
     const RefPtr<Node> target(updates_[i].target);  // the node may remove itself in its own update
-    target->update(dt);
+    target->update(static_cast<float>(dt));
   }
   const std::size_t timerCount = timers_.size();
   for (std::size_t i = 0; i < timerCount; ++i) {
@@ -128,7 +149,7 @@ void Scheduler::update(float dt) {
   if (needsCompact_) compact();
 }
 
-void Scheduler::fire(std::size_t index, float dt) {
+void Scheduler::fire(std::size_t index, double dt) {
   timers_[index].elapsed += dt;
   for (;;) {
     Timer& timer = timers_[index];

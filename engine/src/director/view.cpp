@@ -13,6 +13,7 @@ View* View::create() { return make<View>(); }
 void View::setFrameSize(float width, float height) {
   frame_ = Size(width, height);
   update();
+  Director::getInstance()->setNeedsRedraw();
 }
 
 void View::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
@@ -23,6 +24,7 @@ void View::setDesignResolutionSize(float width, float height, ResolutionPolicy p
   design_ = Size(width, height);
   policy_ = policy;
   update();
+  Director::getInstance()->setNeedsRedraw();
 }
 
 void View::update() {
@@ -61,6 +63,15 @@ Vec2 View::designToPixels(Vec2 p) const {
 
 namespace {
 
+// Input may start anything: the director's idle time is spent before the handlers run, and the
+// frame after it is drawn.
+Director* wokenDirector() {
+  Director* director = Director::getInstance();
+  director->endIdle();
+  director->setNeedsRedraw();
+  return director;
+}
+
 // Converts one platform event and hands it to the dispatcher. A phone reports at most ten
 // fingers: those fit on the stack.
 template <class Deliver>
@@ -82,7 +93,7 @@ void convertAndDeliver(const View& view, std::size_t count, const int* ids, cons
     inView[i] = Vec2(xs[i], ys[i]);
     locations[i] = view.pixelsToDesign(inView[i]);
   }
-  deliver(*Director::getInstance()->getTouchDispatcher(), count, ids, locations, inView);
+  deliver(*wokenDirector()->getTouchDispatcher(), count, ids, locations, inView);
 }
 
 }  // namespace
@@ -104,8 +115,8 @@ void View::handleTouchesCancel(std::size_t count, const int* ids, const float* x
                     [](TouchDispatcher& d, auto... a) { d.touchesCancelled(a...); });
 }
 
-void View::handleBackKey() { Director::getInstance()->getKeypadDispatcher()->dispatchBackKey(); }
+void View::handleBackKey() { wokenDirector()->getKeypadDispatcher()->dispatchBackKey(); }
 
-void View::handleMenuKey() { Director::getInstance()->getKeypadDispatcher()->dispatchMenuKey(); }
+void View::handleMenuKey() { wokenDirector()->getKeypadDispatcher()->dispatchMenuKey(); }
 
 }  // namespace stage

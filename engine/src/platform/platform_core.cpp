@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "stage/application.h"
 #include "stage/director.h"
 #include "stage/identity.h"
@@ -34,6 +36,7 @@ void Platform::setLaunchEntry(LaunchEntry entry) { launchEntry() = std::move(ent
 
 Platform::Surface Platform::surfaceReady(int width, int height) {
   Director* director = Director::getInstance();
+  director->endIdle();
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   View* view = director->getView();
   if (view == nullptr) {
@@ -62,12 +65,14 @@ Platform::Surface Platform::surfaceReady(int width, int height) {
 }
 
 void Platform::surfaceResized(int width, int height) {
+  Director::getInstance()->endIdle();
   View* view = Director::getInstance()->getView();
   if (view != nullptr && width > 0 && height > 0)
     view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
 }
 
 void Platform::enterBackground() {
+  Director::getInstance()->endIdle();
   if (Application* app = Application::getInstance()) {
     app->applicationDidEnterBackground();
   } else {
@@ -77,6 +82,7 @@ void Platform::enterBackground() {
 
 bool Platform::enterForeground() {
   Director* director = Director::getInstance();
+  director->endIdle();
   if (director->getView() == nullptr) return false;
   if (Application* app = Application::getInstance()) {
     app->applicationWillEnterForeground();
@@ -87,11 +93,29 @@ bool Platform::enterForeground() {
 }
 
 float FrameClock::tick(Clock::time_point now) {
-  double seconds = Director::getInstance()->getAnimationInterval();
+  Director* director = Director::getInstance();
+  if (sleeping_) {
+    sleeping_ = false;
+    // The idle span went to the timers; this frame lasts from its end.
+    last_ = std::min(std::max(director->endIdle(now), last_), now);
+  }
+  double seconds = director->getAnimationInterval();
   if (running_) seconds = std::chrono::duration<double>(now - last_).count();
   last_ = now;
   running_ = true;
   return clampFrameSeconds(seconds);
+}
+
+void FrameClock::restart() {
+  if (sleeping_) Director::getInstance()->endIdle();
+  sleeping_ = false;
+  running_ = false;
+}
+
+void FrameClock::sleep() {
+  if (!running_) return;  // no frame yet to count from
+  sleeping_ = true;
+  Director::getInstance()->beginIdle(last_);
 }
 
 double FrameClock::secondsLeft(Clock::time_point frameStart, Clock::time_point now) {

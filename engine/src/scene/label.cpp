@@ -32,6 +32,7 @@ void Label::setString(const std::string& text) {
   if (text == text_) return;
   text_ = text;
   relayout();
+  Director::getInstance()->setNeedsRedraw();  // "12" and "21" take the same room
 }
 
 void Label::relayout() {

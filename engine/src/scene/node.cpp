@@ -12,6 +12,8 @@ namespace {
 
 Scheduler& scheduler() { return *Director::getInstance()->getScheduler(); }
 ActionManager& actions() { return *Director::getInstance()->getActionManager(); }
+// What the next frame shows changed.
+void changed() { Director::getInstance()->setNeedsRedraw(); }
 
 }  // namespace
 
@@ -28,14 +30,23 @@ Node::~Node() {
   for (const RefPtr<Node>& child : children) child->parent_ = nullptr;
 }
 
-void Node::setPosition(Vec2 position) {
-  position_ = position;
+// Setting a value a node already has changes nothing on screen (the HUD sets its numbers every
+// frame): only a new value asks for a frame.
+void Node::transformChanged() {
   transformDirty_ = true;
+  changed();
+}
+
+void Node::setPosition(Vec2 position) {
+  if (position == position_) return;
+  position_ = position;
+  transformChanged();
 }
 
 void Node::setAnchorPoint(Vec2 anchor) {
+  if (anchor == anchor_) return;
   anchor_ = anchor;
-  transformDirty_ = true;
+  transformChanged();
 }
 
 Vec2 Node::getAnchorPointInPoints() const {
@@ -43,13 +54,15 @@ Vec2 Node::getAnchorPointInPoints() const {
 }
 
 void Node::setContentSize(Size size) {
+  if (size == contentSize_) return;
   contentSize_ = size;
-  transformDirty_ = true;
+  transformChanged();
 }
 
 void Node::setScale(float scale) {
+  if (scaleX_ == scale && scaleY_ == scale) return;
   scaleX_ = scaleY_ = scale;
-  transformDirty_ = true;
+  transformChanged();
 }
 
 float Node::getScale() const {
@@ -58,18 +71,39 @@ float Node::getScale() const {
 }
 
 void Node::setScaleX(float sx) {
+  if (sx == scaleX_) return;
   scaleX_ = sx;
-  transformDirty_ = true;
+  transformChanged();
 }
 
 void Node::setScaleY(float sy) {
+  if (sy == scaleY_) return;
   scaleY_ = sy;
-  transformDirty_ = true;
+  transformChanged();
 }
 
 void Node::setRotation(float degrees) {
+  if (degrees == rotation_) return;
   rotation_ = degrees;
-  transformDirty_ = true;
+  transformChanged();
+}
+
+void Node::setVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  changed();
+}
+
+void Node::setOpacity(uint8_t opacity) {
+  if (opacity == opacity_) return;
+  opacity_ = opacity;
+  changed();
+}
+
+void Node::setColor(Color3B color) {
+  if (color == color_) return;
+  color_ = color;
+  changed();
 }
 
 void Node::setZOrder(int z) {
@@ -112,6 +146,7 @@ void Node::addChild(Node* child, int z, int tag) {
 }
 
 void Node::insertChild(Node* child, int z) {
+  changed();
   child->zOrder_ = z;
   // Newest arrival: after every sibling of the same or lower z, which keeps equal z in order
   // of arrival.
@@ -141,6 +176,7 @@ void Node::detachChild(Node* child, bool cleanup) {
   if (it != children_.end()) {
     child->parent_ = nullptr;
     children_.erase(it);
+    changed();
   }
 }
 

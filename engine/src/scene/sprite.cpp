@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "stage/director.h"
 #include "stage/log.h"
 #include "stage/sprite_frame.h"
 #include "stage/sprite_frame_cache.h"
@@ -52,7 +53,15 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
   }
   frame_ = frame;
   quadDirty_ = true;
+  Director::getInstance()->setNeedsRedraw();  // another picture, maybe of the same size
   setContentSize(frame->getOriginalSize());
+}
+
+void Sprite::setFlipX(bool flip) {
+  if (flip == flipX_) return;
+  flipX_ = flip;
+  quadDirty_ = true;
+  Director::getInstance()->setNeedsRedraw();
 }
 
 void Sprite::setContentSize(Size size) {

@@ -35,6 +35,7 @@ struct PlatformEvent {
     EnteredBackground,    ///< Minimised or lost focus.
     WillEnterForeground,  ///< Restored or got focus back after `EnteredBackground`.
     Resized,              ///< The drawable changed size (`width` x `height`).
+    Exposed,              ///< The window's pixels were lost (uncovered, restored): draw again.
     CloseRequested,       ///< The user closed the window.
   };
   Type type = Type::TouchBegan;  ///< What happened.
@@ -71,7 +72,7 @@ class SdlWindow {
   void swap();
 
   /// Moves pending SDL events into the queue; when none is pending, waits up to `timeoutMs`
-  /// for one (0: do not wait). Waiting is how an idle or background player keeps off the CPU.
+  /// for one (0: do not wait). Waiting is how a still, idle or background player keeps off the CPU.
   void pumpEvents(int timeoutMs);
   /// The queued events, oldest first, and empties the queue.
   std::vector<PlatformEvent> takeEvents();

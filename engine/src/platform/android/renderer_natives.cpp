@@ -10,6 +10,8 @@
 #include <jni.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -96,6 +98,21 @@ JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeResize)(JNIEnv*, jclass, jint
 /// Draws one frame (updates, actions, drawing) of the time since the previous one, clamped.
 JNIEXPORT void JNICALL STAGE_RENDERER_NATIVE(nativeRender)(JNIEnv*, jclass) {
   stage::Director::getInstance()->mainLoop(RendererNatives::instance().clock.tick());
+}
+
+/// Asked right after each nativeRender: 0 when the next frame must be drawn (something runs or
+/// changed), n > 0 when nothing changes before a timer due in n ms, -1 when nothing changes until
+/// input or the host. The GL view renders when asked to: until the next frame, the time goes to
+/// the timers whole (the clock sleeps), not clamped into one frame.
+JNIEXPORT jint JNICALL STAGE_RENDERER_NATIVE(nativeFrameDelayMillis)(JNIEnv*, jclass) {
+  const double seconds = stage::Director::getInstance()->secondsUntilChange();
+  if (seconds <= 0) return 0;
+  RendererNatives::instance().clock.sleep();
+  if (seconds == std::numeric_limits<double>::infinity()) return -1;
+  // Rounded up: a frame asked for before the timer is due would find it not due yet.
+  const double millis = std::ceil(seconds * 1000.0);
+  return millis < double(std::numeric_limits<jint>::max()) ? static_cast<jint>(millis)
+                                                           : std::numeric_limits<jint>::max();
 }
 
 /// The host paused the application.

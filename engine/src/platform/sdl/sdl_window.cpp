@@ -142,6 +142,10 @@ void SdlWindow::translate(const SDL_Event& event) {
         case SDL_WINDOWEVENT_CLOSE:
           push(T::CloseRequested);
           break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+          push(T::Exposed);
+          break;
         default:
           break;
       }
