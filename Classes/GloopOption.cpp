@@ -230,7 +230,7 @@ void GloopOption::doRestart() {
 void GloopOption::doBack() {
   GloopCommon::playClick();
   if (optionType == kOptionTypePause) {
-    if (auto* game = dynamic_cast<GloopScene*>(parentNode)) game->paused = false;
+    if (auto* game = dynamic_cast<GloopScene*>(parentNode)) game->setPaused(false);
   }
   removeFromParentAndCleanup(true);
 }

@@ -105,7 +105,6 @@ GloopScene::GloopScene(tagGameMode mode) {
   gameMode = mode;
   score = 0;
   setTouchEnabled(true);
-  paused = false;
   startBallCount = 2;
   heldBall = nullptr;
   netsPerSecond.fill(0);
@@ -217,7 +216,6 @@ GloopScene::GloopScene(tagGameMode mode) {
   }
 
   showReady();
-  scheduleUpdate();
 }
 
 GloopScene::~GloopScene() {
@@ -294,7 +292,7 @@ void GloopScene::addBall() {
 }
 
 void GloopScene::showReady() {
-  paused = true;
+  setPaused(true);
   GloopCommon::showPopup(GloopLanguage::sharedLanguage()->getText("common.ready.text"), 28, this, this,
                          &GloopScene::removePopup);
 }
@@ -302,7 +300,7 @@ void GloopScene::showReady() {
 void GloopScene::removePopup(stage::Node* board) {
   if (board != nullptr) board->removeFromParentAndCleanup(true);
   // Paused during the ready signal, the game waits for the pause layer's resume instead.
-  paused = pauseLayer && pauseLayer->getParent() != nullptr;
+  setPaused(pauseLayer && pauseLayer->getParent() != nullptr);
 }
 
 void GloopScene::onEnter() {
@@ -320,6 +318,17 @@ void GloopScene::onExit() {
 }
 
 // ---- the per-frame rules --------------------------------------------------------------------
+
+void GloopScene::setPaused(bool value) {
+  paused = value;
+  // A paused update does nothing, so it leaves the scheduler: the engine then sees a still pause
+  // panel or summary as still and draws no frame for it (a phone's GL view sleeps).
+  if (paused) {
+    unscheduleUpdate();
+  } else {
+    scheduleUpdate();
+  }
+}
 
 void GloopScene::update(float dt) {
   if (paused) return;
@@ -538,7 +547,7 @@ void GloopScene::checkCollisions() {
 
 void GloopScene::doMenu(stage::Ref* sender) {
   if (finishing) return;
-  paused = true;
+  setPaused(true);
   if (pauseLayer) pauseLayer->removeFromParentAndCleanup(true);
   pauseLayer = GloopOption::create(kOptionTypePause, this);
   if (pauseLayer) addChild(pauseLayer.get(), GloopCommon::kOverlayZ);
@@ -550,7 +559,7 @@ void GloopScene::showStatistics() {
   finishing = true;
   if (summaryLayer) return;
   summaryLayer = GloopSummary::create(gameMode, score, static_cast<int>(elapsed), popCount);
-  paused = true;
+  setPaused(true);
   if (!summaryLayer) return;
   summaryLayer->setPosition(0, designSize().height);
   addChild(summaryLayer.get(), GloopCommon::kOverlayZ);

@@ -142,6 +142,9 @@ class GloopScene : public GloopRankLayer {
   /// One burst of five flashes in the upper playfield.
   void showFlash();
 
+  /// Sets `paused`; the per-frame update runs only while it is clear.
+  void setPaused(bool value);
+
   /// The state for the headless runner's dump.
   void describe(stage::FieldWriter& fields) const override;
 
@@ -158,7 +161,7 @@ class GloopScene : public GloopRankLayer {
   stage::Sprite* coinIcon = nullptr;
   /// Mode of this game.
   tagGameMode gameMode = kGameModeTimed;
-  /// When set the per-frame update does nothing and new touches grab nothing.
+  /// When set the per-frame update does nothing and new touches grab nothing (`setPaused`).
   bool paused = false;
   /// Set once the result summary is requested; the pause button does nothing afterwards.
   bool finishing = false;

@@ -607,3 +607,23 @@ TEST_F(GameRulesTest, SurvivalGameLostByThreeMissedThrows) {
 }
 
 }  // namespace
+
+// A phone's GL view draws only while the engine says a frame is due: the pause panel and the
+// summary, once they stand, must ask for none, and play (the per-frame rules) for every one.
+TEST_F(GameRulesTest, APausedOrFinishedGameAsksForNoFrameAndPlayForEveryOne) {
+  stage::Director* director = stage::Director::getInstance();
+  GloopScene* scene = playGame(kGameModeTimed);
+  EXPECT_EQ(director->secondsUntilChange(), 0.0) << "playing";
+  scene->doMenu(nullptr);
+  step(2.0f);
+  EXPECT_GT(director->secondsUntilChange(), 0.0) << "the pause panel stands still";
+  scene->pauseLayer->doBack();
+  EXPECT_EQ(director->secondsUntilChange(), 0.0) << "resumed";
+  const float before = scene->elapsed;
+  step(0.5f);
+  EXPECT_NEAR(scene->elapsed - before, 0.5f, 0.02f) << "the clock runs again from the resume";
+  scene->timeLeft = 0.1f;
+  step(10.0f);
+  ASSERT_TRUE(scene->summaryLayer);
+  EXPECT_GT(director->secondsUntilChange(), 0.0) << "the summary stands still over the game";
+}
