@@ -11,7 +11,9 @@ namespace gloop {
 struct DesktopOptions {
   int frameWidth = 960;                                 ///< Window width (`--frame WxH`), window units.
   int frameHeight = 640;                                ///< Window height.
-  std::string screenshotPath = "gloop-screenshot.png";  ///< Where F12 writes (`--screenshot FILE`).
+  /// Where F12 writes (`--screenshot FILE`); empty: a new `screenshot-<date>-<time>.png` in the
+  /// writable directory, beside the profile, so that a shot never lands in a source tree.
+  std::string screenshotPath;
   bool traceInput = false;  ///< Log every touch with its pixel and design point (`--trace-input`).
   bool vsync = true;        ///< Swap at the display's refresh (`--no-vsync` turns it off).
   /// Log once a second the frames drawn and not drawn, and the frame times (`--frame-stats`).

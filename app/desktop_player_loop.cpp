@@ -2,12 +2,14 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 #include "desktop_player.h"
 #include "stage/audio.h"
 #include "stage/director.h"
+#include "stage/file_utils.h"
 #include "stage/gles2/frame_capture.h"
 #include "stage/gles2/gles2_renderer.h"
 #include "stage/log.h"
@@ -188,9 +190,16 @@ class DesktopPlayer {
 
   void writeScreenshot() {
     screenshotWanted_ = false;
+    std::string path = options_.screenshotPath;
+    if (path.empty()) {
+      char stamp[32];
+      const std::time_t now = std::time(nullptr);
+      std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+      path = stage::FileUtils::getInstance()->getWritablePath() + "screenshot-" + stamp + ".png";
+    }
     std::string error;
-    if (stage::writePng(options_.screenshotPath, renderer_.captureFrame(), &error)) {
-      stage::log("gloop: screenshot written to %s", options_.screenshotPath.c_str());
+    if (stage::writePng(path, renderer_.captureFrame(), &error)) {
+      stage::log("gloop: screenshot written to %s", path.c_str());
     } else {
       stage::logTagged(stage::LogLevel::Error, "", "gloop: screenshot failed: %s", error.c_str());
     }
