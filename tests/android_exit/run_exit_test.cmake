@@ -1,9 +1,10 @@
 # Compiles the test with the engine's HTTP runtime class and the session's probe, then runs it
 # RUNS times in a fresh JVM (-Xcheck:jni); every run must end with status 0 and no JNI warning.
-# Inputs: JAVAC, JAVA, SOURCES, WORK (scratch folder), RUNS, LIBRARY_PATH.
+# Inputs: JAVAC, JAVA, SOURCES, STUBS (the android.* stand-ins, compiled as the sources need
+# them), WORK (scratch folder), RUNS, LIBRARY_PATH.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/classes" "${WORK}/writable")
-execute_process(COMMAND "${JAVAC}" -encoding UTF-8 -Xlint:all -Werror -d "${WORK}/classes" ${SOURCES}
+execute_process(COMMAND "${JAVAC}" -encoding UTF-8 -Xlint:all -Werror -sourcepath "${STUBS}" -d "${WORK}/classes" ${SOURCES}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "javac failed (${rc}):\n${out}${err}")

@@ -1,5 +1,6 @@
 package gloopjvm;
 
+import android.opengl.GLSurfaceView;
 import android.graphics.Rect;
 import android.view.KeyEvent;
 import android.view.MotionEvent;
@@ -513,9 +514,10 @@ public final class AndroidSessionTest {
     gl.frames(1, 16);
   }
 
+  /** Runs {@code work} on the game thread as the host does, through the view's event queue. */
   static <T> T onGl(Supplier<T> work) {
     AtomicReference<T> result = new AtomicReference<>();
-    gl.queue(() -> result.set(work.get()));
+    ((GLSurfaceView) view()).queueEvent(() -> result.set(work.get()));
     gl.sync();
     return result.get();
   }

@@ -64,6 +64,17 @@ public class StageSurfaceView extends GLSurfaceView {
     public void onResume() {
         super.onResume();
         queueEvent(renderer::handleResume);
+    }
+
+    /**
+     * Runs {@code r} on the GL thread (the game thread) and draws a frame after it. Whatever the
+     * host hands the game there (a touch, a key, a sign-in flag, the lifecycle) may change what it
+     * shows or start something that runs on (a ranking post whose reply a frame delivers), and a
+     * view that renders only when dirty would otherwise sleep through it.
+     */
+    @Override
+    public void queueEvent(Runnable r) {
+        super.queueEvent(r);
         requestRender();
     }
 
@@ -122,7 +133,6 @@ public class StageSurfaceView extends GLSurfaceView {
             default:
                 return super.onTouchEvent(event);
         }
-        requestRender();
         return true;
     }
 
@@ -145,6 +155,5 @@ public class StageSurfaceView extends GLSurfaceView {
 
     private void sendKey(int keyCode) {
         queueEvent(() -> StageRenderer.nativeKeyDown(keyCode));
-        requestRender();
     }
 }
