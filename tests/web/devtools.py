@@ -63,6 +63,10 @@ class Browser:
         self.call("Emulation.setDeviceMetricsOverride", width=self.width, height=self.height,
                   deviceScaleFactor=1, mobile=False)
         self.call("Emulation.setLocaleOverride", locale=self.lang)
+        # navigator.language follows the Accept-Language a page is told, not --lang, in headless.
+        agent = self.call("Browser.getVersion")["userAgent"].replace("HeadlessChrome", "Chrome")
+        self.call("Emulation.setUserAgentOverride", userAgent=agent, acceptLanguage=self.lang)
+        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
 
     def stop(self):
         if self.socket is not None:
