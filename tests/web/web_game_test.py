@@ -24,6 +24,8 @@ and prints the figures: page size, load to first frame, the frame cost of the ti
 """
 import argparse
 import json
+import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -170,6 +172,55 @@ class WebSession:
         return json.loads(text) if text else None
 
 
+def process_tree_cpu(root_pid):
+    """CPU seconds (user + system) of `root_pid` and every process below it, from /proc."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    children, cpu = {}, {}
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(entry.name))
+        cpu[int(entry.name)] = (int(fields[11]) + int(fields[12])) / ticks
+    total, todo = 0.0, [root_pid]
+    while todo:
+        pid = todo.pop()
+        total += cpu.get(pid, 0.0)
+        todo += children.get(pid, [])
+    return total
+
+
+def desktop_offscreen_cost(gloop, resources, work, frames=5400):
+    """Wall and CPU milliseconds a frame of `gloop --headless --render` at 480 x 320 over a timed
+    game (menu, item screen, then play with a throw every half second, as bench/offscreen_memory.sh
+    scripts it): the desktop's offscreen run on this machine."""
+    lines = ['{"cmd":"tick","frames":60}', '{"cmd":"touch","phase":"began","x":176,"y":200}',
+             '{"cmd":"touch","phase":"ended","x":176,"y":200}', '{"cmd":"tick","frames":60}',
+             '{"cmd":"touch","phase":"began","x":454,"y":54}', '{"cmd":"touch","phase":"ended","x":454,"y":54}']
+    for _ in range(frames // 30):
+        lines += ['{"cmd":"touch","phase":"began","x":256,"y":110}', '{"cmd":"tick","frames":2}',
+                  '{"cmd":"touch","phase":"ended","x":256,"y":110}', '{"cmd":"tick","frames":28}']
+    script = work / "desktop-game.jsonl"
+    script.write_text("\n".join(lines) + "\n")
+    writable = work / "desktop-writable"
+    writable.mkdir(exist_ok=True)
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    started = time.monotonic()
+    done = subprocess.run([gloop, "--headless", "--render", "--frame", f"{FRAME_W}x{FRAME_H}", "--seed", "7",
+                           "--resources", resources, "--writable", str(writable) + "/", "--script", str(script)],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    wall = time.monotonic() - started
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if done.returncode != 0:
+        raise Failure(f"the desktop's offscreen run failed: {done.stderr[-500:]}")
+    total = frames + 120
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall * 1000 / total, cpu * 1000 / total, total
+
+
 def golden_check(args, session, name, failures, figures, seconds=1.5, ignore=()):
     """Screenshots for up to `seconds` until one matches the golden picture `name`. The golden is
     drawn at an exact game time, the page runs in real time: what moves on the screen (a ball
@@ -230,6 +281,7 @@ def play_game(session, out):
     paused_for, throws = 0.0, 0
     frames_before = browser.evaluate("window.gloopFrames")
     metrics_before = browser.call("Performance.getMetrics")["metrics"]
+    cpu_before = process_tree_cpu(browser.process.pid)
     while True:
         now = time.monotonic()
         played = now - started - desktop.READY_SECONDS - paused_for
@@ -271,6 +323,7 @@ def play_game(session, out):
     frames = browser.evaluate("window.gloopFrames") - frames_before
     metrics_after = browser.call("Performance.getMetrics")["metrics"]
     busy = {m["name"]: m["value"] for m in metrics_after}
+    busy["BrowserCPU"] = process_tree_cpu(browser.process.pid) - cpu_before
     for m in metrics_before:
         busy[m["name"]] -= m["value"]
     time.sleep(4.0)  # the summary slides in, its rows one by one
@@ -387,6 +440,11 @@ def run(args):
     print(f"web: page load to the first menu frame {first_frame_ms:.0f} ms")
     print(f"web: timed game: {throws} throws, best {best}, {coins} coins; {frames} animation frames, main thread "
           f"{cost:.2f} ms a frame ({script:.2f} ms of it script); {en_console} console lines")
+    print(f"web: the same game's animation frames: every process of the browser {busy['BrowserCPU'] * 1000 / max(frames, 1):.2f} ms CPU a frame")
+    if args.desktop_gloop:
+        wall_ms, cpu_ms, total = desktop_offscreen_cost(args.desktop_gloop, args.resources, Path(tempfile.mkdtemp(prefix="gloop-web-desktop-")))
+        print(f"web: the desktop's offscreen run (gloop --headless --render, {FRAME_W}x{FRAME_H}, {total} frames of a "
+              f"timed game): {wall_ms:.2f} ms wall, {cpu_ms:.2f} ms CPU a frame")
     print(f"web: zh-CN browser (navigator.language {locale})")
     if size > 5_000_000:
         failures.append(f"gloop.html weighs {size} bytes, over 5 MB")
@@ -397,6 +455,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for flag in ("--page", "--ranking-url", "--golden-diff", "--goldens", "--out"):
         parser.add_argument(flag, required=True)
+    parser.add_argument("--desktop-gloop", help="the desktop program, for the offscreen run's frame cost")
+    parser.add_argument("--resources", help="its resources")
     args = parser.parse_args()
     try:
         failures = run(args)
