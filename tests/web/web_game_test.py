@@ -431,12 +431,30 @@ def run(args):
     finally:
         browser.stop()
         servers.stop()
+
+    # The file as an ad network hands it out: opened from the disk with the network cut off
+    # before it loads.
+    browser = Browser(lang="en-US", width=FRAME_W, height=FRAME_H, profile=work / "profile-offline")
+    try:
+        browser.start()
+        browser.offline(True)
+        file_url = Path(args.page).resolve().as_uri()
+        browser.open(file_url)
+        wait_first_frame(browser)
+        time.sleep(1.0)
+        asked = [u for u in browser.requests if not u.startswith("data:")]
+        if asked != [file_url]:
+            failures.append(f"opened offline from the disk, the page asked for more than itself: {asked}")
+        failures += console_errors(browser)
+    finally:
+        browser.stop()
         shutil.rmtree(work, ignore_errors=True)
 
     size = Path(args.page).stat().st_size
     cost = busy.get("TaskDuration", 0) * 1000 / max(frames, 1)
     script = busy.get("ScriptDuration", 0) * 1000 / max(frames, 1)
-    print(f"web: gloop.html {size} bytes ({size / 1e6:.2f} MB, limit 5 MB); it asked for nothing but itself")
+    print(f"web: gloop.html {size} bytes ({size / 1e6:.2f} MB, limit 5 MB); it asked for nothing but itself, "
+          "from the loopback server and from the disk with the network cut off")
     print(f"web: page load to the first menu frame {first_frame_ms:.0f} ms")
     print(f"web: timed game: {throws} throws, best {best}, {coins} coins; {frames} animation frames, main thread "
           f"{cost:.2f} ms a frame ({script:.2f} ms of it script); {en_console} console lines")
