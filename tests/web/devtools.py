@@ -156,10 +156,13 @@ class Browser:
         self.call("Network.emulateNetworkConditions", offline=cut, latency=0, downloadThroughput=-1,
                   uploadThroughput=-1)
 
-    def hide(self, hidden):
-        """The page goes to the background or comes back, as a tab switch does."""
-        self.call("Emulation.setFocusEmulationEnabled", enabled=not hidden)
-        self.call("Page.setWebLifecycleState", state="frozen" if hidden else "active")
+    def hide(self):
+        """Another tab comes to the front: the page is hidden, as after a tab switch."""
+        self.other_tab = self.call("Target.createTarget", url="about:blank")["targetId"]
+
+    def show(self):
+        """The other tab closes: the page is shown again."""
+        self.call("Target.closeTarget", targetId=self.other_tab)
 
     # ---- input --------------------------------------------------------------------------------
     def mouse(self, kind, x, y):

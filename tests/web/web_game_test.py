@@ -12,7 +12,9 @@ opens the page and
   as the back key pausing it, resume, and the summary; the menu and the item screen must match
   the desktop's golden pictures by the golden suite's rule, the other screens must look like
   what they are (the pause panel darker than the game behind it, no two screens alike);
-- checks the profile: the best score and coins written, kept in IndexedDB across a reload;
+- checks the profile: the best score and coins written, stored again by the background handler
+  when another tab hides the page (and the foreground when it is shown), kept in IndexedDB
+  across a reload;
 - posts a score (the page's `_gloop_post_score`, the runner's postScore) to the loopback ranking
   server and finds the rank it answered in the stored profile;
 - opens the page again in a zh_CN browser: the menu and item screen match the zh_CN goldens;
@@ -393,8 +395,21 @@ def run(args):
         if "showFullAds" not in calls:
             failures.append(f"the web host saw no advertisement call: {calls}")
 
+        # A tab switch is the background: the game's handler writes the profile, which reaches
+        # IndexedDB; back in front is the foreground.
+        browser.wait_for("!gloop.stageStorage.busy", 10, "the profile stored")
+        synced = browser.evaluate("gloop.stageStorage.synced")
+        browser.hide()
+        browser.wait_for(f"document.hidden && gloop.stageStorage.synced > {synced} && !gloop.stageStorage.busy", 10,
+                         "the profile stored by the background handler of a hidden page")
+        browser.show()
+        browser.wait_for("!document.hidden", 10, "the page shown again")
+        browser.pump(0.3)
+        lines = [text for _, text in browser.console]
+        for expected in ("stage: entered background", "stage: will enter foreground"):
+            if expected not in lines:
+                failures.append(f"no console line {expected!r} around the tab switch")
         # A reload finds the profile in IndexedDB.
-        browser.wait_for("gloop.stageStorage.synced > 0 && !gloop.stageStorage.busy", 10, "the profile stored")
         browser.offline(False)
         browser.reload()
         browser.pump(0.5)
