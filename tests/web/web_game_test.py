@@ -45,7 +45,7 @@ import xvfb_game_test as desktop  # noqa: E402  the desktop play-through's layou
 from devtools import Browser, BrowserError  # noqa: E402
 
 Failure = desktop.Failure
-FIGURES = []  # the golden comparisons, printed whatever happened
+FIGURES = []  # the golden comparisons and the audio states, printed whatever happened
 FRAME_W, FRAME_H = 480, 320
 RANK = 37
 QUIT_NO = (221, 142)  # the quit question's "no" button, design points
@@ -240,7 +240,7 @@ def golden_check(args, session, name, failures, figures, seconds=1.5, ignore=())
         said = done.stdout.strip() or done.stderr.strip()
         if done.returncode == 0 or time.monotonic() > deadline:
             break
-    figures.append(f"{name} (screenshot {tries}): {said}")
+    figures.append(f"golden {name} (screenshot {tries}): {said}")
     if done.returncode != 0:
         failures.append(f"no screenshot of {name} within {seconds} s matched {golden.name}: {said}")
     return shot
@@ -261,8 +261,20 @@ def wait_first_frame(browser, seconds=60):
 def open_menu_and_items(args, browser, session, prefix, failures, figures, touch):
     time.sleep(1.6)  # the golden menu is drawn 2 s after the launch: its entrance has played
     golden_check(args, session, f"{prefix}_menu", failures, figures, ignore=MENU_BALLS)
+    # Sound waits for the player's first gesture where the browser says so (this headless one
+    # lets a page's context run at once: its state is printed); either way the menu's music is
+    # decoded and playing by the time the menu shows, and the context runs after the tap.
+    audio = ("(function(a){return [a.ctx.state, Object.keys(a.buffers).length, "
+             "!!(a.music && a.music.source && !a.music.paused)]})(gloop.stageAudio)")
+    state, decoded, music = browser.evaluate(audio)
     session.tap(desktop.TIMED_MODE, touch=touch)
     time.sleep(1.0)
+    state_after = browser.evaluate("gloop.stageAudio.ctx.state")
+    figures.append(f"{prefix}: audio context {state} before the first tap, {state_after} after it; "
+                   f"{decoded} sounds decoded on the menu")
+    if decoded < 1 or not music or state_after != "running":
+        failures.append(f"{prefix}: on the menu {decoded} sounds decoded, music playing {music}; after the tap the "
+                        f"audio context is {state_after}, not running")
     golden_check(args, session, f"{prefix}_item", failures, figures)
 
 
@@ -496,7 +508,7 @@ def main():
     except (Failure, BrowserError) as error:
         failures = [str(error)]
     for line in FIGURES:
-        print("web: golden " + line)
+        print("web: " + line)
     for failure in failures:
         print("FAIL: " + failure)
     print(f"{0 if failures else 1} passed, {len(failures) and 1} failed")
