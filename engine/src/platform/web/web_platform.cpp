@@ -4,7 +4,9 @@
 #include <emscripten/html5.h>
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
