@@ -17,7 +17,8 @@ else()
 endif()
 option(GLOOP_DEPS_FROM_SOURCE "Build the C++ dependencies from Debian's source packages" ${gloop_deps_default})
 # The android platform reaches HTTP through the engine's Java runtime and so needs no libcurl.
-if(ANDROID OR GLOOP_PLATFORM STREQUAL "android")
+# The web platform speaks HTTP through the browser's fetch.
+if(ANDROID OR GLOOP_PLATFORM MATCHES "^(android|web)$")
   set(gloop_curl_default OFF)
 else()
   set(gloop_curl_default ON)
@@ -72,8 +73,10 @@ endfunction()
 function(gloop_dep_libpng)
   gloop_dep_source(libpng)
   set(PNG_BUILD_ZLIB ON)
-  # Linking the target brings its headers along.
-  set(ZLIB_INCLUDE_DIRS "")
+  # Linking the target brings its headers along to the library's sources; the step that
+  # preprocesses pnglibconf.c links nothing and needs them named (a target whose system
+  # headers have no zlib.h, as emscripten's, shows it).
+  set(ZLIB_INCLUDE_DIRS ${ZLIB_INCLUDE_DIR})
   set(ZLIB_LIBRARIES gloop_dep_zlib)
   set(PNG_SHARED OFF)
   set(PNG_STATIC ON)

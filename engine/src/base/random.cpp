@@ -1,6 +1,9 @@
 #include "stage/random.h"
 
 #include <cstdlib>
+#ifdef __EMSCRIPTEN__
+#include <unistd.h>
+#endif
 
 namespace stage {
 namespace {
@@ -30,6 +33,20 @@ class Pcg32 {
   static constexpr uint64_t kIncrement = 1442695040888963407ULL;
   uint64_t state_ = 0;
 };
+
+#ifdef __EMSCRIPTEN__
+// A page's libc has no arc4random: the browser's crypto.getRandomValues (behind getentropy)
+// answers, a block at a time, since each call crosses into the page's script.
+uint32_t arc4random() {
+  static uint32_t block[64];
+  static size_t left = 0;
+  if (left == 0) {
+    if (getentropy(block, sizeof block) != 0) return static_cast<uint32_t>(std::rand());
+    left = sizeof block / sizeof block[0];
+  }
+  return block[--left];
+}
+#endif
 
 }  // namespace
 
