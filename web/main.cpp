@@ -6,7 +6,7 @@
 #include "GameApp.h"
 #include "GloopHttp.h"
 #include "WebHost.h"
-#include "stage/identity.h"
+#include "stage/engine.h"
 #include "stage/platform.h"
 #include "stage/web/web_platform.h"
 
@@ -18,7 +18,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void gloop_post_score(int mode, int score) {
 }
 
 int main() {
-  stage::setIdentity(GameApp::identity());
+  stage::startEngine(GameApp::identity());
   GloopHost::install(&WebHost::instance());
   stage::Platform::setLaunchEntry(&GameApp::launch);
   stage::startWebPlatform();

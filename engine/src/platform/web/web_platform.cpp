@@ -111,6 +111,9 @@ class WebPlatform {
     listen();
     Director* director = Director::getInstance();
     director->setRenderer(&renderer_);
+    // A frame that would show what the canvas shows is not drawn: the browser keeps presenting
+    // the last one, and a still screen costs the page no GPU work.
+    director->setSkipsStillFrames(true);
     Platform::surfaceReady(width_, height_);
     log("stage: canvas %dx%d pixels (device pixel ratio %.2f)", width_, height_, ratio_);
     emscripten_set_main_loop_arg([](void* self) { static_cast<WebPlatform*>(self)->frame(); }, this, 0, EM_FALSE);
