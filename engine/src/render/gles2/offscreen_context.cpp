@@ -13,9 +13,7 @@ struct gbm_device;
 
 #include <cstdio>
 #include <cstring>
-#include <system_error>
 
-#include "stage/gles2/gles2_renderer.h"
 #include "stage/log.h"
 
 namespace stage {
@@ -252,10 +250,6 @@ bool OffscreenContext::makeCurrent() {
   return true;
 }
 
-void OffscreenContext::release() {
-  if (egl_) eglMakeCurrent(egl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-}
-
 bool OffscreenContext::recreate(std::string* error) {
   destroyContext();
   return createContext(error) && createFramebuffer(error);
@@ -270,46 +264,6 @@ void OffscreenContext::destroyContext() {
   framebuffer_ = 0;
   colorBuffer_ = 0;
   egl_.reset();
-}
-
-PendingOffscreenContext::PendingOffscreenContext(int width, int height, Gles2Renderer* renderer)
-    : renderer_(renderer) {
-  try {
-    thread_ = std::thread(&PendingOffscreenContext::make, this, width, height);
-  } catch (const std::system_error& e) {
-    error_ = std::string("cannot start the thread that makes the context: ") + e.what();
-  }
-}
-
-void PendingOffscreenContext::make(int width, int height) {
-  context_ = OffscreenContext::create(width, height, &error_);
-  if (!context_) return;
-  // A failure is logged by the renderer, and its first frame tries again.
-  if (renderer_) renderer_->prepareDevice();
-  context_->release();
-}
-
-PendingOffscreenContext::~PendingOffscreenContext() {
-  if (thread_.joinable()) thread_.join();
-  if (context_ && renderer_) {
-    context_.reset();
-    renderer_->invalidateDeviceObjects();
-  }
-}
-
-std::unique_ptr<OffscreenContext> PendingOffscreenContext::take(std::string* error) {
-  if (thread_.joinable()) thread_.join();
-  if (taken_) {
-    setError(error, "the offscreen context was handed over already");
-    return nullptr;
-  }
-  taken_ = true;
-  if (context_ && !context_->makeCurrent()) {
-    error_ = eglErrorText("eglMakeCurrent on the thread taking the context over");
-    context_.reset();
-  }
-  if (!context_) setError(error, error_);
-  return std::move(context_);
 }
 
 }  // namespace stage
