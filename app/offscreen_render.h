@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "stage/headless/automation.h"
 #include "stage/gles2/gles2_renderer.h"
 #include "stage/gles2/offscreen_context.h"
+#include "stage/headless/automation.h"
 
 namespace gloop {
 

@@ -24,7 +24,8 @@ class Recorder : public QuadBatcher::Sink {
     text += letters.at(batch.texture) + std::to_string(batch.quads);
     batches += (batches.empty() ? "" : " ") + text;
     EXPECT_EQ(batch.quads, int(pending_.size())) << text;
-    for (const Texture* quad : pending_) EXPECT_EQ(quad, batch.texture) << text << ": a quad of another texture";
+    for (const Texture* quad : pending_)
+      EXPECT_EQ(quad, batch.texture) << text << ": a quad of another texture";
     pending_.clear();
   }
 

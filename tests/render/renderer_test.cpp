@@ -306,7 +306,8 @@ TEST_F(Gles2RendererTest, MoreQuadsThanOneBatchHoldsAreAllDrawn) {
   renderer.drawQuad(*green, rectQuad(400, 100, 20, 20), BlendMode::Alpha);
   renderer.endFrame();
   EXPECT_EQ(renderer.lastFrameStats().quads, total + 1);
-  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 3) << "a full batch, the rest of the white quads, the green one";
+  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 3)
+      << "a full batch, the rest of the white quads, the green one";
   const stage::FrameImage image = renderer.captureFrame();
   EXPECT_TRUE(pixelNear(image, 310, 320 - 110, {0, 0, 255}));
   EXPECT_TRUE(pixelNear(image, 410, 320 - 110, {0, 255, 0}));

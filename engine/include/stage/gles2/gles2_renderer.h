@@ -102,7 +102,7 @@ class Gles2Renderer : public Renderer, private QuadBatcher::Sink {
   void bind(const Texture& texture);
   uint32_t bindable(const Texture& texture);
   uint32_t upload(const Texture& texture);
-  // A new GL texture of premultiplied RGBA8 `pixels`, bound on the active unit, with the
+  // A new GL texture of premultiplied RGBA8 `pixels`, left bound, with the
   // filtering every texture draws with.
   uint32_t makeDeviceTexture(int width, int height, const uint8_t* pixels);
   void deleteDeviceTexture(uint32_t name);
@@ -115,7 +115,7 @@ class Gles2Renderer : public Renderer, private QuadBatcher::Sink {
   QuadBatcher batcher_{this};
   bool ready_ = false;      // buffers and programs exist on the current context
   int maxTextureSize_ = 0;  // the current context's GL_MAX_TEXTURE_SIZE, read with the buffers
-  Program programs_[2];  // [tinted]
+  Program programs_[2];     // [tinted]
   const Program* boundProgram_ = nullptr;
   float transform_[4] = {1, 1, 0, 0};  // design points to clip space, this frame
   long mappings_ = 0;                  // `startDrawing` calls so far
@@ -128,9 +128,9 @@ class Gles2Renderer : public Renderer, private QuadBatcher::Sink {
   size_t streamOffset_ = 0;  // bytes of this frame's buffer already used by earlier batches
   uint32_t indexBuffer_ = 0;
 
-  std::vector<Vertex> vertices_;                      // the open batch's quads
-  bool batchTinted_ = false;                          // some quad of the open batch is not opaque white
-  uint32_t boundName_ = 0;                            // what the device has on unit 0
+  std::vector<Vertex> vertices_;  // the open batch's quads
+  bool batchTinted_ = false;      // some quad of the open batch is not opaque white
+  uint32_t boundName_ = 0;        // the texture the device has bound (every program samples unit 0)
   bool blendSet_ = false;
   BlendMode boundBlend_ = BlendMode::Alpha;
 

@@ -365,14 +365,8 @@ void Gles2Renderer::drawQuad(const Texture& texture, const Quad& quad, BlendMode
 
 void Gles2Renderer::appendQuad(const Quad& quad) {
   for (int i = 0; i < 4; ++i) {
-    vertices_.push_back({quad.x[i],
-                         quad.y[i],
-                         quad.u[i],
-                         quad.v[i],
-                         quad.color.r,
-                         quad.color.g,
-                         quad.color.b,
-                         quad.color.a});
+    vertices_.push_back(
+        {quad.x[i], quad.y[i], quad.u[i], quad.v[i], quad.color.r, quad.color.g, quad.color.b, quad.color.a});
   }
   // A tint changes which program draws the batch, not the batch: it stays one draw call.
   const Color4B c = quad.color;
