@@ -5,6 +5,10 @@
 # of the runs' wall and CPU (user + system) time divided by the frames, launch included.
 #   bench/offscreen_frame.sh GLOOP [GLOOP...]      (default: build/app/gloop; each ../Resources)
 #   RUNS=N (5)  PLAY=N (1200)  CORES=LIST (0-3: taskset's CPU list, the same for every binary)
+#   EVERY_FRAME=1: every binary runs with build/bench/libgl_finish_each_frame.so preloaded, which
+#   finishes the frame before each clear: a commit whose offscreen frames were never flushed
+#   (7e47ca7) has llvmpipe drop the frames a later clear covers, and is then timed drawing them.
+#   EVERY_FRAME_LIB=PATH names the library elsewhere.
 # The runs of all the binaries interleave, so a load on the machine falls on each of them alike.
 set -euo pipefail
 
@@ -17,6 +21,11 @@ frames=$((60 + 60 + play))
 # llvmpipe draws on as many threads as the cores it is given, whatever the machine has.
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 export LP_NUM_THREADS=${LP_NUM_THREADS:-$(taskset -c "$cores" nproc)}
+preload=""
+if [ -n "${EVERY_FRAME:-}" ]; then
+  preload=$(realpath "${EVERY_FRAME_LIB:-build/bench/libgl_finish_each_frame.so}")
+  [ -f "$preload" ] || { echo "offscreen_frame.sh: no $preload (cmake --build build --target gl_finish_each_frame)" >&2; exit 2; }
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -37,14 +46,14 @@ trap 'rm -rf "$work"' EXIT
   done
 } >"$work/play.jsonl"
 
-echo "offscreen frames: $frames a run, cores $cores, llvmpipe threads $LP_NUM_THREADS, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "offscreen frames: $frames a run, cores $cores, llvmpipe threads $LP_NUM_THREADS, load $(cut -d' ' -f1-3 /proc/loadavg)${preload:+, every frame drawn ($preload)}"
 results="$work/results"
 for run in $(seq "$runs"); do
   for index in "${!binaries[@]}"; do
     gloop=${binaries[$index]}
     res=$(dirname "$(dirname "$gloop")")/Resources
     rm -rf "$work/writable" && mkdir -p "$work/writable"
-    /usr/bin/time -f '%e %U %S' -o "$work/time.txt" taskset -c "$cores" "$gloop" --headless --render --seed 7 \
+    LD_PRELOAD="$preload" /usr/bin/time -f '%e %U %S' -o "$work/time.txt" taskset -c "$cores" "$gloop" --headless --render --seed 7 \
       --resources "$res" --writable "$work/writable/" --script "$work/play.jsonl" >/dev/null 2>"$work/err.txt" ||
       { echo "$gloop failed:" >&2; cat "$work/err.txt" >&2; exit 1; }
     read -r wall user sys <"$work/time.txt"

@@ -31,9 +31,10 @@ class OffscreenContext {
   /// recreated: every GL name made before is gone. Used to test the renderer's recovery.
   bool recreate(std::string* error = nullptr);
 
-  /// Ends a frame. Without a window no swap bounds how many frames the driver queues (llvmpipe
-  /// keeps every one in memory until something waits), so this flushes the frame and waits
-  /// until the one before it is done: at most one frame is in flight. Call once per frame.
+  /// Ends a frame: waits until it is drawn. Without a window no swap bounds how many frames the
+  /// driver queues (llvmpipe keeps every one in memory, and drops the draws of one that a later
+  /// clear covers before it was flushed). No frame in flight costs llvmpipe less here than one:
+  /// its rasteriser threads then have the cores to themselves. Call once per frame.
   void finishFrame();
 
   /// Width of the colour buffer in pixels.
