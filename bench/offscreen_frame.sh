@@ -29,22 +29,9 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-{
-  echo '{"cmd":"tick","frames":60}'
-  echo '{"cmd":"touch","phase":"began","x":176,"y":200}'
-  echo '{"cmd":"touch","phase":"ended","x":176,"y":200}'
-  echo '{"cmd":"tick","frames":60}'
-  echo '{"cmd":"touch","phase":"began","x":454,"y":54}'
-  echo '{"cmd":"touch","phase":"ended","x":454,"y":54}'
-  done=0
-  while [ "$done" -lt "$play" ]; do
-    echo '{"cmd":"touch","phase":"began","x":256,"y":110}'
-    echo '{"cmd":"tick","frames":2}'
-    echo '{"cmd":"touch","phase":"ended","x":256,"y":110}'
-    echo '{"cmd":"tick","frames":28}'
-    done=$((done + 30))
-  done
-} >"$work/play.jsonl"
+# shellcheck source=play_script.sh
+. "$(dirname "$0")/play_script.sh"
+play_script "$play" >"$work/play.jsonl"
 
 echo "offscreen frames: $frames a run, cores $cores, llvmpipe threads $LP_NUM_THREADS, load $(cut -d' ' -f1-3 /proc/loadavg)${preload:+, every frame drawn ($preload)}"
 results="$work/results"
