@@ -29,7 +29,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=play_script.sh
+# shellcheck source=bench/play_script.sh
 . "$(dirname "$0")/play_script.sh"
 play_script "$play" >"$work/play.jsonl"
 

@@ -15,7 +15,7 @@ frames_list=(${FRAMES:-600 6000})
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# shellcheck source=play_script.sh
+# shellcheck source=bench/play_script.sh
 . "$(dirname "$0")/play_script.sh"
 
 printf '%-40s %8s %14s %10s\n' binary frames "peak RSS (MB)" "wall (s)"
