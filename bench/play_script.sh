@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the offscreen benchmarks: `play_script FRAMES` prints the runner script of a timed
 # game as a player starts it: the menu (60 frames), its play button, the item screen (60), its
 # start button, then FRAMES frames of play with a throw every half second (a whole game is about
