@@ -134,10 +134,14 @@ int runHeadless(int argc, char** argv) {
     usage(stderr);
     return 2;
   }
-  // Mesa takes tens of milliseconds to start: it starts first, and the game launches meanwhile.
   std::unique_ptr<gloop::OffscreenRendering> rendering;
   if (args.render) {
-    rendering = gloop::OffscreenRendering::start(args.runner.frameWidth, args.runner.frameHeight);
+    std::string error;
+    rendering = gloop::OffscreenRendering::start(args.runner.frameWidth, args.runner.frameHeight, &error);
+    if (!rendering) {
+      std::fprintf(stderr, "gloop: --render: no offscreen GLES2 context: %s\n", error.c_str());
+      return 1;
+    }
     gloop::OffscreenRendering* drawing = rendering.get();
     args.runner.beforeSurface = [drawing](int width, int height) { drawing->prepareSurface(width, height); };
   }
@@ -155,9 +159,7 @@ int runHeadless(int argc, char** argv) {
     }
     failed = stage::runScript(script, stdout, stderr, args.runner);
   }
-  const int exitCode = failed == 0 ? 0 : 1;
-  if (rendering) rendering->endProcess(exitCode);
-  return exitCode;
+  return failed == 0 ? 0 : 1;
 }
 
 int runPlayer(int argc, char** argv) {

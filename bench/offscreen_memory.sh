@@ -15,29 +15,12 @@ frames_list=(${FRAMES:-600 6000})
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-script_for() {  # frames of play
-  local play=$1
-  {
-    echo '{"cmd":"tick","frames":60}'
-    echo '{"cmd":"touch","phase":"began","x":176,"y":200}'
-    echo '{"cmd":"touch","phase":"ended","x":176,"y":200}'
-    echo '{"cmd":"tick","frames":60}'
-    echo '{"cmd":"touch","phase":"began","x":454,"y":54}'
-    echo '{"cmd":"touch","phase":"ended","x":454,"y":54}'
-    local done=0
-    while [ "$done" -lt "$play" ]; do
-      echo '{"cmd":"touch","phase":"began","x":256,"y":110}'
-      echo '{"cmd":"tick","frames":2}'
-      echo '{"cmd":"touch","phase":"ended","x":256,"y":110}'
-      echo '{"cmd":"tick","frames":28}'
-      done=$((done + 30))
-    done
-  } >"$work/play-$play.jsonl"
-}
+# shellcheck source=bench/play_script.sh
+. "$(dirname "$0")/play_script.sh"
 
 printf '%-40s %8s %14s %10s\n' binary frames "peak RSS (MB)" "wall (s)"
 for frames in "${frames_list[@]}"; do
-  script_for "$frames"
+  play_script "$frames" >"$work/play-$frames.jsonl"
   for gloop in "${binaries[@]}"; do
     res=${resources:-$(dirname "$(dirname "$gloop")")/Resources}
     rm -rf "$work/writable" && mkdir -p "$work/writable"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# bunnymark in one command: builds the three contenders and runs each at 1,000 and 10,000
-# sprites, offscreen on Mesa's llvmpipe. Gloop and SDL2 need no display (EGL surfaceless and
+# bunnymark in one command: builds the three contenders and the hand-written limit (raw GLES2,
+# one draw call a frame, no engine) and runs each at 1,000 and 10,000 sprites, offscreen on
+# Mesa's llvmpipe. Gloop and SDL2 need no display (EGL surfaceless and
 # SDL's offscreen driver); SFML makes its context through GLX, so it gets a private Xvfb.
 #
 #   bench/run_bunnymark.sh [build-dir]      (default: build)
@@ -16,7 +17,7 @@ rounds=${ROUNDS:-3}
 counts=(1000 10000)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bunnymark_stage bunnymark_sdl bunnymark_sfml bunnymark_draw_counter >/dev/null
+cmake --build "$build" -j "$(nproc)" --target bunnymark_stage bunnymark_raw bunnymark_sdl bunnymark_sfml bunnymark_draw_counter >/dev/null
 bin="$build/bench/bunnymark"
 # The same draw-call counter in every contender, so the draw calls are counted, not claimed.
 counter="$(cd "$bin" && pwd)/libbunnymark_draw_counter.so"
@@ -46,6 +47,7 @@ results=$(mktemp)
 for count in "${counts[@]}"; do
   for _ in $(seq "$rounds"); do
     LD_PRELOAD="$counter" "$bin/bunnymark_stage" --count "$count" --frames "$frames" 2>/dev/null | tee -a "$results"
+    LD_PRELOAD="$counter" "$bin/bunnymark_raw" --count "$count" --frames "$frames" 2>/dev/null | tee -a "$results"
     LD_PRELOAD="$counter" "$bin/bunnymark_sdl" --count "$count" --frames "$frames" | tee -a "$results"
     if [ -n "$xvfb_pid" ]; then
       DISPLAY="$display" LD_PRELOAD="$counter" "$bin/bunnymark_sfml" --count "$count" --frames "$frames" | tee -a "$results"

@@ -34,9 +34,9 @@
 #include "stage/director.h"
 #include "stage/file_utils.h"
 #include "stage/gles2/gles2_renderer.h"
+#include "stage/gles2/offscreen_context.h"
 #include "stage/identity.h"
 #include "stage/log.h"
-#include "stage/gles2/offscreen_context.h"
 #include "stage/random.h"
 #include "stage/scene.h"
 #include "stage/texture.h"
@@ -48,12 +48,11 @@ constexpr float kFrame = 1.0f / 60;
 constexpr int kMaxGameFrames = 7000;
 
 // Forwards to the GLES2 renderer and remembers which textures each batch of the frame drew
-// from: the renderer's own rule (`QuadBatcher` over the renderer's texture units) decides them.
+// from: the renderer's own rule (`QuadBatcher`) decides them.
 class BatchRecorder : public stage::Renderer, private stage::QuadBatcher::Sink {
  public:
   void beginFrame(const stage::View& view) override {
     inner_.beginFrame(view);
-    batcher_.setUnits(inner_.textureUnits());
     batcher_.beginFrame();
     batches_.clear();
   }
@@ -68,18 +67,12 @@ class BatchRecorder : public stage::Renderer, private stage::QuadBatcher::Sink {
   }
   void invalidateDeviceObjects() override { inner_.invalidateDeviceObjects(); }
   const std::vector<std::string>& batches() const { return batches_; }
-  int textureUnits() const { return inner_.textureUnits(); }
 
  private:
   void drawBatch(const stage::QuadBatcher::Batch& batch) override {
     const std::string& root = stage::FileUtils::getInstance()->getResourceRoot();
-    std::string line;
-    for (int slot = 0; slot < batch.slots; ++slot) {
-      std::string name =
-          batch.textures[slot]->getPath().empty() ? "(made in code)" : batch.textures[slot]->getPath();
-      if (name.compare(0, root.size(), root) == 0) name = name.substr(root.size());
-      line += (slot ? " + " : "") + name;
-    }
+    std::string line = batch.texture->getPath().empty() ? "(made in code)" : batch.texture->getPath();
+    if (line.compare(0, root.size(), root) == 0) line = line.substr(root.size());
     if (batch.blend == stage::BlendMode::Additive) line += " (additive)";
     batches_.push_back(std::to_string(batch.quads) + " quads: " + line);
   }
@@ -290,7 +283,6 @@ int main(int argc, char** argv) {
   }
   walk.run("summary", 180);
   walk.quitConfirmation("quit/summ");
-  std::printf("textures a batch draws from: %d\n", renderer.textureUnits());
   walk.print();
   return 0;
 }

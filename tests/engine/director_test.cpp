@@ -115,8 +115,7 @@ TEST_F(DirectorTest, VisitDrawsVisibleSpritesAndCountsTheirBatchesAndTextures) {
   scene()->addChild(Sprite::createWithTexture(other), -1);
   tick();
   EXPECT_EQ(renderer.lastFrameStats().quads, 6);
-  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1)
-      << "the background sprite and the batch draw from two units";
+  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 2) << "the background sprite, then the batch";
   EXPECT_EQ(renderer.lastFrameStats().textureSwitches, 2);
   director()->setRenderer(nullptr);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `gloop --headless --render`: frames drawn for real offscreen, the screenshot command writes
-# the last one at the frame size, the dump shows the draw statistics, the first frame (drawn
-# from prefetched pictures) is drawn right, and a missing context ends the run with its cause;
+# the last one at the frame size, the dump shows the draw statistics, the first frame is drawn
+# again alike after a recreated surface, and a missing context ends the run with its cause;
 # without --render the screenshot command is refused rather than writing an empty picture.
 #
 #   headless_render_test.sh GLOOP [RESOURCES]
@@ -44,9 +44,8 @@ if [ -n "${GLOOP_RESOURCES:-}" ]; then
     fail "textures keep pixels in memory beyond the glyph pages: $(grep -oE '"textures":\{[^}]*\}' "$work/out")"
 fi
 
-# The first frame draws its pictures from the prefetch, on a context made while the game
-# launched; after a recreated surface the same frame (no time passes) is drawn from pictures
-# decoded at their upload: both must be the same pixels.
+# After a recreated surface the same frame (no time passes) is drawn from every picture uploaded
+# again: both must be the same pixels.
 rc=0
 LIBGL_ALWAYS_SOFTWARE=1 "$gloop" --headless --render --writable "$work/w/" >"$work/out" 2>"$work/err" <<EOF2 || rc=$?
 {"cmd":"tick","dt":0}

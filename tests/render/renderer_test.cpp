@@ -135,18 +135,14 @@ struct BatchCase {
   int textureBinds;
 };
 
-TEST_F(Gles2RendererTest, BatchesOfManyTexturesDrawEveryQuadFromItsOwnTexture) {
+TEST_F(Gles2RendererTest, BatchesDrawEveryQuadFromItsOwnTexture) {
   const BatchCase cases[] = {
       {"one texture", "AAAAAAAAAA", 1, 1},
-      {"alternating", "ABAB", 1, 2},
-      {"eight textures, each back once", "ABCDEFGHHGFEDCBA", 1, 8},
-      {"a ninth texture breaks once", "ABCDEFGHI", 2, 9},
-      {"after the break, units still holding textures serve again", "ABCDEFGHIBCA", 2, 10},
-      // Units 0 and 2 for the program that drew "alternating" on units 0 and 1.
-      {"a batch on units further apart", "ABCDEFGHIC", 2, 9},
-      {"sixteen textures", "ABCDEFGHIJKLMNOP", 2, 16},
+      {"alternating", "ABAB", 4, 4},
+      {"runs of textures", "AABBBCCA", 4, 4},
+      {"sixteen textures", "ABCDEFGHIJKLMNOP", 16, 16},
       {"blend change keeps the texture", "AAaaA", 3, 1},
-      {"additive runs between", "ABaBb", 4, 2},
+      {"additive runs between", "ABaBb", 5, 4},
       {"single quad", "B", 1, 1},
       {"empty frame", "", 0, 0},
   };
@@ -157,7 +153,7 @@ TEST_F(Gles2RendererTest, BatchesOfManyTexturesDrawEveryQuadFromItsOwnTexture) {
     return Color4B{uint8_t(20 + 14 * i), uint8_t(200 - 10 * i), uint8_t(30 + i % 2 * 200), 255};
   };
   for (int i = 0; i < 16; ++i) textures.push_back(solidTexture(colour(i)));
-  // One renderer for every case and two frames each: what a unit kept from a frame or a case
+  // One renderer for every case and two frames each: what was bound in a frame or a case
   // before must not leak into the next.
   stage::Gles2Renderer renderer;
   // The headless dump counts with the null renderer: both must tell the same figures.
@@ -192,7 +188,7 @@ TEST_F(Gles2RendererTest, BatchesOfManyTexturesDrawEveryQuadFromItsOwnTexture) {
   }
 }
 
-TEST_F(Gles2RendererTest, QuadsOfDifferentTexturesInOneBatchBlendInTheOrderTheyCame) {
+TEST_F(Gles2RendererTest, QuadsOfDifferentTexturesBlendInTheOrderTheyCame) {
   auto view = viewFor(512, 320);
   auto white = solidTexture({255, 255, 255, 255});
   auto red = solidTexture({255, 0, 0, 255});
@@ -205,7 +201,7 @@ TEST_F(Gles2RendererTest, QuadsOfDifferentTexturesInOneBatchBlendInTheOrderTheyC
                     BlendMode::Alpha);                                           // over the red
   renderer.drawQuad(*halfGreen, rectQuad(120, 100, 50, 100), BlendMode::Alpha);  // over both
   renderer.endFrame();
-  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1);
+  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 4);
   const stage::FrameImage image = renderer.captureFrame();
   EXPECT_TRUE(pixelNear(image, 110, 170, {255, 0, 0}));
   EXPECT_TRUE(pixelNear(image, 130, 170, {128, 128, 0}));
@@ -215,8 +211,8 @@ TEST_F(Gles2RendererTest, QuadsOfDifferentTexturesInOneBatchBlendInTheOrderTheyC
 }
 
 TEST_F(Gles2RendererTest, PixelsChangedWhileTheTextureIsInTheOpenBatchReachItsLaterQuads) {
-  // A label packs a new glyph into the glyph page after earlier labels put the page in the
-  // batch: the glyph's quad must find its pixels on the device when the batch goes out.
+  // A label packs a new glyph into the glyph page after earlier labels opened a batch of the
+  // page: the glyph's quad must find its pixels on the device when the batch goes out.
   auto view = viewFor(512, 320);
   auto page = solidTexture({255, 0, 0, 255}, 16);
   auto other = solidTexture({0, 255, 0, 255});
@@ -225,8 +221,8 @@ TEST_F(Gles2RendererTest, PixelsChangedWhileTheTextureIsInTheOpenBatchReachItsLa
   renderer.drawQuad(*page, rectQuad(0, 0, 100, 100), BlendMode::Alpha);
   renderer.endFrame();  // the page is on the device
   renderer.beginFrame(*view);
-  renderer.drawQuad(*page, rectQuad(0, 0, 100, 100), BlendMode::Alpha);
   renderer.drawQuad(*other, rectQuad(100, 0, 100, 100), BlendMode::Alpha);
+  renderer.drawQuad(*page, rectQuad(0, 0, 100, 100), BlendMode::Alpha);
   std::vector<uint8_t> blue(8 * 16 * 4, 0);
   for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
   page->updatePixels({8, 0, 8, 16}, blue.data());  // its right half
@@ -234,7 +230,7 @@ TEST_F(Gles2RendererTest, PixelsChangedWhileTheTextureIsInTheOpenBatchReachItsLa
   for (int i : {0, 2}) rightHalf.u[i] = 0.5f;
   renderer.drawQuad(*page, rightHalf, BlendMode::Alpha);
   renderer.endFrame();
-  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1);
+  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 2) << "the page's two quads share a batch";
   const stage::FrameImage image = renderer.captureFrame();
   EXPECT_TRUE(pixelNear(image, 150, 270, {0, 255, 0}));
   EXPECT_TRUE(pixelNear(image, 250, 270, {0, 0, 255}));
@@ -261,7 +257,7 @@ TEST_F(Gles2RendererTest, AContextLostMidFrameDropsTheRestOfItAndTheNextFrameIsW
   renderer.endFrame();
   view = viewFor(512, 320);
   both();
-  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 1);
+  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 2);
   EXPECT_EQ(renderer.lastFrameStats().textureSwitches, 2);
   const stage::FrameImage image = renderer.captureFrame();
   EXPECT_TRUE(pixelNear(image, 50, 270, {255, 0, 0}));
@@ -310,7 +306,8 @@ TEST_F(Gles2RendererTest, MoreQuadsThanOneBatchHoldsAreAllDrawn) {
   renderer.drawQuad(*green, rectQuad(400, 100, 20, 20), BlendMode::Alpha);
   renderer.endFrame();
   EXPECT_EQ(renderer.lastFrameStats().quads, total + 1);
-  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 2) << "a full batch, then the rest with the green texture";
+  EXPECT_EQ(renderer.lastFrameStats().drawCalls, 3)
+      << "a full batch, the rest of the white quads, the green one";
   const stage::FrameImage image = renderer.captureFrame();
   EXPECT_TRUE(pixelNear(image, 310, 320 - 110, {0, 0, 255}));
   EXPECT_TRUE(pixelNear(image, 410, 320 - 110, {0, 255, 0}));

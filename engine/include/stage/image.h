@@ -13,14 +13,12 @@ void premultiplyAlpha(const uint8_t* rgba, size_t count, uint8_t* out);
 
 /// A decoded image: RGBA8 pixels, rows from the top of the picture down, no padding between rows.
 /// Alpha is straight (not premultiplied): colour channels keep their stored values; the renderer
-/// chooses its blending for that. Only a texture's prefetch hands out premultiplied pixels, and
-/// says so.
+/// chooses its blending for that.
 struct Image {
   int width = 0;                ///< Width in pixels; 0 when decoding failed.
   int height = 0;               ///< Height in pixels; 0 when decoding failed.
   std::vector<uint8_t> pixels;  ///< width * height * 4 bytes, R G B A.
   std::string error;            ///< Why decoding failed; empty on success.
-  bool premultiplied = false;   ///< True when the colours were multiplied by alpha already.
 
   /// True when the image holds pixels.
   bool ok() const { return error.empty() && width > 0 && height > 0; }

@@ -7,7 +7,7 @@
 namespace stage {
 
 /// Counts quads, the draw calls and the texture binds the GLES2 renderer makes for them (the
-/// same `QuadBatcher` decides both, over its `kMaxUnits` units), and draws nothing.
+/// same `QuadBatcher` decides both), and draws nothing.
 class NullRenderer : public Renderer {
  public:
   /// The Renderer operations, as that interface documents them; drawQuad only counts.

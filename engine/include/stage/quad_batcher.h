@@ -1,18 +1,12 @@
-/// The one batching rule of every renderer: which quads share a draw call, which texture unit
-/// holds each texture, and what a frame costs.
+/// The one batching rule of every renderer: which quads share a draw call, and what a frame
+/// costs.
 ///
-/// A batch draws from up to `units` textures at once, each bound to a texture unit of its own;
-/// every quad carries the slot its texture has in the batch (slots count 0, 1, ... in the order
-/// the textures joined it), and the fragment shader picks the sampler by that slot. A batch ends
-/// only when a quad needs one texture more than there are units, another blend mode, or when it
-/// holds `kMaxQuadsPerBatch` quads. So a screen that interleaves its picture page with the glyph
-/// page and an overlay's page is still one draw call.
-///
-/// Units keep their texture from batch to batch within a frame: a texture still on a unit is
-/// used there again without a bind, and a texture new to the units takes one that the open batch
-/// does not use, an empty one first, else the one unused longest. Binds are counted as if every
-/// unit were empty when the frame began, so a frame's figures do not depend on the frames before
-/// it (a renderer may still skip a bind the device already has).
+/// A batch draws from one texture with one blend mode: it ends when a quad needs another
+/// texture or blend, or when it holds `kMaxQuadsPerBatch` quads. The packed pages keep a screen
+/// at a few batches (its picture page, the glyph page, an overlay's page). One texture a batch
+/// keeps the fragment shader to a single fetch: a software rasteriser such as llvmpipe shades
+/// every branch of a shader that chooses among several samplers for every fragment, which cost
+/// more frame time than the draw calls it saved.
 ///
 /// The GLES2 renderer draws what this decides, the null renderer only counts it: both report the
 /// same figures for the same quads. Game thread only.
@@ -24,22 +18,17 @@
 
 namespace stage {
 
-/// Groups a frame's quads into batches and assigns their textures to texture units.
+/// Groups a frame's quads into batches of one texture and one blend mode.
 class QuadBatcher {
  public:
-  /// Most textures one batch draws from: 8 is what every GLES2 device offers to a fragment
-  /// shader, so the rule is the same everywhere.
-  static constexpr int kMaxUnits = 8;
   /// Quads one batch can carry (16-bit indices, 4 vertices a quad).
   static constexpr int kMaxQuadsPerBatch = 16384;
 
-  /// A finished batch: its quads were queued in order, each with the slot of its texture.
+  /// A finished batch: its quads were queued in order since the batch before it.
   struct Batch {
+    const Texture* texture = nullptr;  ///< what every quad of the batch draws from
     BlendMode blend = BlendMode::Alpha;
     int quads = 0;
-    int slots = 0;                            ///< textures the batch draws from
-    const Texture* textures[kMaxUnits] = {};  ///< by slot
-    int units[kMaxUnits] = {};                ///< the texture unit of each slot
   };
 
   /// Whoever draws finished batches; called before the quad that did not fit is queued.
@@ -50,34 +39,25 @@ class QuadBatcher {
     virtual void drawBatch(const Batch& batch) = 0;
   };
 
-  /// Batches for `sink` (nullptr: only counts) over `units` texture units (see `setUnits`).
-  explicit QuadBatcher(Sink* sink, int units = kMaxUnits);
+  /// Batches for `sink` (nullptr: only counts).
+  explicit QuadBatcher(Sink* sink) : sink_(sink) {}
   QuadBatcher(const QuadBatcher&) = delete;
   QuadBatcher& operator=(const QuadBatcher&) = delete;
 
-  /// Textures a batch may draw from, clamped to 1 .. kMaxUnits (a device that offers fewer
-  /// units than kMaxUnits gets batches of fewer textures). Between frames.
-  void setUnits(int units);
-  /// Textures a batch may draw from.
-  int units() const { return units_; }
-
-  /// Starts a frame: no batch open, every unit counted as empty, the statistics at zero.
+  /// Starts a frame: no batch open, the statistics at zero.
   void beginFrame();
-  /// One more quad of `texture` drawn with `blend`: returns the slot of its texture in the open
-  /// batch. When the quad does not fit, the open batch goes to the sink first.
-  int add(const Texture& texture, BlendMode blend) {
-    // Most quads follow one of the same texture and blend in a batch with room: nothing to
-    // decide for them (a batch that goes out forgets its last texture).
-    if (&texture == lastTexture_ && blend == open_.blend && open_.quads < kMaxQuadsPerBatch) {
+  /// One more quad of `texture` drawn with `blend`. When the quad does not fit in the open
+  /// batch, that batch goes to the sink first.
+  void add(const Texture& texture, BlendMode blend) {
+    if (&texture == open_.texture && blend == open_.blend && open_.quads < kMaxQuadsPerBatch) {
       ++open_.quads;
-      return lastSlot_;
+      return;
     }
-    return addNewRun(texture, blend);
+    startBatch(texture, blend);
   }
-  /// Sends the open batch to the sink and fixes the frame's statistics; lets go of the frame's
-  /// textures.
+  /// Sends the open batch to the sink and fixes the frame's statistics.
   void endFrame();
-  /// Forgets the open batch without sending it and empties every unit (the device lost them).
+  /// Forgets the open batch without sending it (the device lost what it would draw from).
   void abandon();
 
   /// The statistics of the last finished frame (during a frame: of the batches sent so far).
@@ -86,24 +66,15 @@ class QuadBatcher {
   int quadsThisFrame() const { return stats_.quads + open_.quads; }
 
  private:
-  int addNewRun(const Texture& texture, BlendMode blend);
+  void startBatch(const Texture& texture, BlendMode blend);
   void closeBatch();
-  int unitFor(const Texture& texture);  // -1: no unit left for the open batch
-  void emptyUnits();
 
   Sink* sink_;
-  int units_;
   Batch open_;
-  // What each unit holds; the reference keeps a texture alive (and its address its own) while
-  // a batch of the frame refers to it. Units fill from 0 up and stay held until the frame ends:
-  // the first `held_` are the held ones.
-  RefPtr<Texture> unitTexture_[kMaxUnits];
-  int held_ = 0;
-  long unitUsed_[kMaxUnits] = {};  // when a run of quads last took the unit (read for held units only)
-  long uses_ = 0;
-  unsigned openUnits_ = 0;  // units the open batch draws from, one bit each
-  const Texture* lastTexture_ = nullptr;
-  int lastSlot_ = 0;
+  // The open batch's texture, else the last sent one's, until the frame ends: kept alive (and
+  // its address its own) until its batch has gone out, even when its holder lets go of it.
+  RefPtr<Texture> held_;
+  bool openNeedsBind_ = false;  // the open batch draws from another texture than the one before
   DrawStats stats_;
 };
 

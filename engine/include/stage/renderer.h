@@ -30,11 +30,10 @@ struct Quad {
 
 /// What a frame cost, counted by the batching rule every renderer shares (`QuadBatcher`).
 struct DrawStats {
-  int drawCalls = 0;  ///< batches sent (a new one for one texture more than the units, a blend change,
-                      ///< or a full batch)
-  int quads = 0;      ///< quads drawn
-  int textureSwitches =
-      0;  ///< textures bound to a texture unit, as if every unit was empty at the frame's start
+  int drawCalls = 0;        ///< batches sent (a new one for another texture or blend, or a full batch)
+  int quads = 0;            ///< quads drawn
+  int textureSwitches = 0;  ///< batches that bind another texture than the batch before them drew
+                            ///< from (the frame's first batch counts)
 };
 
 /// Textures a renderer holds on the device.

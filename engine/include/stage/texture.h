@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +26,6 @@ struct PixelRect {
 /// device objects exist for a texture is the renderer's business alone. Game thread only.
 class Texture : public Ref {
  public:
-  /// Tells a prefetch that was not read that nobody waits for it any more.
-  ~Texture() override;
-
   /// A texture keeping `image`'s pixels (autoreleased); nullptr when the image is not `ok()`.
   /// `name` names it in logs; `contentScale` is pixels per point (<= 0 counts as 1).
   static Texture* createWithImage(Image image, const std::string& name, float contentScale);
@@ -54,12 +50,8 @@ class Texture : public Ref {
   /// True when the pixels come from the file (decoded on every read), false when they are kept.
   bool isFileBacked() const { return fileBacked_; }
   /// The pixels: decoded from the file for a file-backed texture (an image with `error` set when
-  /// the file can no longer be decoded or changed its size), or taken from its prefetch; a copy
-  /// of the kept ones otherwise.
+  /// the file can no longer be decoded or changed its size); a copy of the kept ones otherwise.
   Image readPixels() const;
-  /// True while a prefetch (`PixelPrefetcher`, stage/pixel_prefetcher.h) of its pixels waits for
-  /// `readPixels`.
-  bool hasPrefetch() const { return prefetch_ != nullptr; }
   /// Bytes of pixels held in memory: 0 for a file-backed texture.
   size_t cpuBytes() const { return pixels_.size(); }
   /// The kept pixels (empty for a file-backed texture), width * height * 4 bytes.
@@ -77,7 +69,6 @@ class Texture : public Ref {
 
  private:
   friend struct Maker;
-  friend class PixelPrefetcher;
   Texture() = default;
   // The changes of revisions (previous entry's revision, revision], oldest first; neighbours
   // merge when the list is full, so every change since creation stays covered.
@@ -86,7 +77,6 @@ class Texture : public Ref {
     PixelRect area;
   };
   static constexpr size_t kChangesKept = 16;
-  class Prefetch;
 
   int width_ = 0;
   int height_ = 0;
@@ -96,9 +86,6 @@ class Texture : public Ref {
   std::string path_;
   uint64_t revision_ = 0;
   std::vector<Change> changes_;
-  // Shared with the prefetcher's thread until it has decoded. Reading the pixels consumes it,
-  // so the const reads (and the prefetcher, which sees textures as const) change it.
-  mutable std::shared_ptr<Prefetch> prefetch_;
 };
 
 }  // namespace stage

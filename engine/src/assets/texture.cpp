@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "stage/log.h"
-#include "texture_prefetch.h"
 
 namespace stage {
 
@@ -43,10 +42,6 @@ Texture* Texture::createWithFile(const std::string& path, int width, int height,
   return texture;
 }
 
-Texture::~Texture() {
-  if (prefetch_) prefetch_->drop();
-}
-
 Size Texture::getContentSizeInPixels() const { return Size(float(width_), float(height_)); }
 
 Size Texture::getContentSize() const {
@@ -61,10 +56,7 @@ Image Texture::readPixels() const {
     image.pixels = pixels_;
     return image;
   }
-  Image image;
-  const bool prefetched = prefetch_ && prefetch_->take(image);
-  prefetch_.reset();
-  if (!prefetched) image = Image::loadPng(path_);
+  Image image = Image::loadPng(path_);
   if (image.ok() && (image.width != width_ || image.height != height_)) {
     image = Image();
     image.error = path_ + ": the file changed size since it was loaded";

@@ -18,48 +18,39 @@ const char* const kVertexShader = R"(
 attribute vec2 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
-attribute float a_slot;
 // Design points to clip space: xy scale, zw offset.
 uniform vec4 u_transform;
 varying vec2 v_texCoord;
 varying vec4 v_color;
-varying float v_slot;
 void main() {
   gl_Position = vec4(a_position * u_transform.xy + u_transform.zw, 0.0, 1.0);
   v_texCoord = a_texCoord;
   // Texels are premultiplied at upload; the tint follows so that blending is one formula.
   v_color = vec4(a_color.rgb * a_color.a, a_color.a);
-  v_slot = a_slot;
 }
 )";
 
-// The fragment shader of a batch of `slots` textures. GLES2 indexes an array of samplers only
-// with constants, hence the chain; the slot is the same on all four corners of a quad, and it
-// is compared half-way between whole numbers in case interpolation strays from it. Textures have
-// no mipmaps and filter linearly both ways, so the level of detail, which a 2x2 block of
-// fragments straddling two quads of different slots would get wrong, changes nothing.
-std::string fragmentShader(bool tinted, int slots) {
-  std::string source = "precision mediump float;\nuniform sampler2D u_textures[" + std::to_string(slots) +
-                       "];\nvarying vec2 v_texCoord;\n";
-  if (tinted) source += "varying vec4 v_color;\n";
-  if (slots > 1) source += "varying float v_slot;\n";
-  source += "vec4 texel() {\n";
-  for (int slot = 0; slot + 1 < slots; ++slot) {
-    source += "  if (v_slot < " + std::to_string(slot) + ".5) return texture2D(u_textures[" +
-              std::to_string(slot) + "], v_texCoord);\n";
-  }
-  source += "  return texture2D(u_textures[" + std::to_string(slots - 1) + "], v_texCoord);\n}\n";
-  source += tinted ? "void main() { gl_FragColor = texel() * v_color; }\n"
-                   : "void main() { gl_FragColor = texel(); }\n";
-  return source;
-}
+const char* const kTintedFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() { gl_FragColor = texture2D(u_texture, v_texCoord) * v_color; }
+)";
 
-// Attribute locations, the same in every program, so one vertex layout serves them all.
+// Most sprites are untinted: a multiplication saved on every fragment is fill rate.
+const char* const kPlainFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }
+)";
+
+// Attribute locations, the same in both programs, so one vertex layout serves both.
 constexpr GLuint kPositionAttrib = 0;
 constexpr GLuint kTexCoordAttrib = 1;
 constexpr GLuint kColorAttrib = 2;
-constexpr GLuint kSlotAttrib = 3;
-constexpr GLuint kAttribs[] = {kPositionAttrib, kTexCoordAttrib, kColorAttrib, kSlotAttrib};
+constexpr GLuint kAttribs[] = {kPositionAttrib, kTexCoordAttrib, kColorAttrib};
 
 // Frames between two looks for textures nobody but the renderer holds any more.
 constexpr long kReleaseInterval = 60;
@@ -99,10 +90,8 @@ Gles2Renderer::~Gles2Renderer() {
   for (auto& entry : textures_) {
     if (entry.second.name) glDeleteTextures(1, &entry.second.name);
   }
-  for (auto& byTint : programs_) {
-    for (Program& p : byTint) {
-      if (p.name) glDeleteProgram(p.name);
-    }
+  for (Program& p : programs_) {
+    if (p.name) glDeleteProgram(p.name);
   }
   for (StreamBuffer& b : ring_) {
     if (b.name) glDeleteBuffers(1, &b.name);
@@ -110,9 +99,9 @@ Gles2Renderer::~Gles2Renderer() {
   if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
 }
 
-bool Gles2Renderer::link(Program& out, bool tinted, int slots) {
+bool Gles2Renderer::link(Program& out, bool tinted) {
   GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentShader(tinted, slots).c_str());
+  GLuint fs = compile(GL_FRAGMENT_SHADER, tinted ? kTintedFragmentShader : kPlainFragmentShader);
   if (!vs || !fs) {
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
@@ -125,7 +114,6 @@ bool Gles2Renderer::link(Program& out, bool tinted, int slots) {
   glBindAttribLocation(program, kPositionAttrib, "a_position");
   glBindAttribLocation(program, kTexCoordAttrib, "a_texCoord");
   glBindAttribLocation(program, kColorAttrib, "a_color");
-  glBindAttribLocation(program, kSlotAttrib, "a_slot");
   glLinkProgram(program);
   glDeleteShader(vs);
   glDeleteShader(fs);
@@ -134,7 +122,7 @@ bool Gles2Renderer::link(Program& out, bool tinted, int slots) {
   if (!ok) {
     char info[512] = {};
     glGetProgramInfoLog(program, sizeof info, nullptr, info);
-    logTagged(LogLevel::Error, "", "GLES2 program for %d texture(s) does not link: %s", slots, info);
+    logTagged(LogLevel::Error, "", "GLES2 %s program does not link: %s", tinted ? "tinted" : "plain", info);
     glDeleteProgram(program);
     out.failed = true;
     return false;
@@ -142,24 +130,20 @@ bool Gles2Renderer::link(Program& out, bool tinted, int slots) {
   out = Program{};
   out.name = program;
   out.transform = glGetUniformLocation(program, "u_transform");
-  out.samplers = glGetUniformLocation(program, "u_textures");
+  // Every texture is bound on unit 0.
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
   return true;
-}
-
-Gles2Renderer::Program* Gles2Renderer::program(bool tinted, int slots) {
-  // Linked when a batch of that many textures first goes out: most screens need two or three.
-  Program& p = programs_[tinted ? 1 : 0][slots - 1];
-  if (p.name == 0 && (p.failed || !link(p, tinted, slots))) return nullptr;
-  return &p;
 }
 
 bool Gles2Renderer::ensureDeviceObjects() {
   if (ready_) return true;
-  // A device without the one-texture programs draws nothing; a failed link says why, once.
-  if (!program(false, 1) || !program(true, 1)) return false;
-  GLint units = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
-  batcher_.setUnits(units);
+  // A device without its programs draws nothing; a failed link says why, once.
+  for (bool tinted : {false, true}) {
+    Program& p = programs_[tinted ? 1 : 0];
+    if (p.name == 0 && (p.failed || !link(p, tinted))) return false;
+  }
+  boundProgram_ = nullptr;
   maxTextureSize_ = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
 
@@ -189,44 +173,13 @@ bool Gles2Renderer::ensureDeviceObjects() {
   return true;
 }
 
-bool Gles2Renderer::prepareDevice() {
-  if (!ensureDeviceObjects()) return false;
-  // A screen's first frame is most often its picture page with text over it: one untinted batch
-  // of the page and the glyph page. Each variant warmed here costs its compile whether a first
-  // frame uses it or not, so only that one is (the others compile at their first batch).
-  constexpr int kFirstFrameSlots = 2;
-  const int slots = std::min(kFirstFrameSlots, batcher_.units());
-  // A quad of a transparent texel on every unit of the batch, blended as sprites are.
-  const uint8_t clear[4] = {0, 0, 0, 0};
-  selectUnit(0);
-  const uint32_t texel = makeDeviceTexture(1, 1, clear);
-  QuadBatcher::Batch batch;
-  batch.quads = 1;
-  batch.slots = slots;
-  for (int slot = 0; slot < slots; ++slot) {
-    batch.units[slot] = slot;
-    bindName(texel, slot);
-  }
-  startDrawing(1, 1, Rect(0, 0, 1, 1), Size(1, 1));
-  Quad quad;  // untinted: opaque white
-  quad.x[1] = quad.x[3] = quad.y[2] = quad.y[3] = 1;
-  appendQuad(quad, 0);
-  sendBatch(batch);
-  finishDrawing();
-  deleteDeviceTexture(texel);
-  return program(false, slots) != nullptr;
-}
-
 void Gles2Renderer::invalidateDeviceObjects() {
   ready_ = false;
-  for (auto& byTint : programs_) {
-    for (Program& p : byTint) p = Program{};
-  }
+  for (Program& p : programs_) p = Program{};
   boundProgram_ = nullptr;
   for (StreamBuffer& b : ring_) b = StreamBuffer{};
   indexBuffer_ = 0;
-  for (uint32_t& name : boundNames_) name = 0;
-  activeUnit_ = -1;
+  boundName_ = 0;
   blendSet_ = false;
   for (auto& entry : textures_) entry.second.name = 0;
   reuploadAll_ = true;
@@ -240,7 +193,7 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
   // Keeping a texture alive while a batch refers to it changes nothing about it.
   if (!entry.texture) entry.texture = RefPtr<Texture>(const_cast<Texture*>(&texture));
   // Through deleteDeviceTexture: a driver that hands the freed name to the next texture would
-  // otherwise find it already "bound" on a unit that no longer holds it.
+  // otherwise take it for the one still bound.
   if (entry.name) deleteDeviceTexture(entry.name);
   // A file-backed texture is decoded here and its pixels are dropped once they are on the device.
   const uint64_t revision = texture.revision();
@@ -255,8 +208,7 @@ uint32_t Gles2Renderer::upload(const Texture& texture) {
     image = texture.readPixels();
   }
   if (image.ok()) {
-    if (!image.premultiplied)
-      premultiplyAlpha(image.pixels.data(), image.pixels.size() / 4, image.pixels.data());
+    premultiplyAlpha(image.pixels.data(), image.pixels.size() / 4, image.pixels.data());
   } else {
     logTagged(LogLevel::Error, "", "cannot upload texture %s: %s; it draws transparent",
               texture.getPath().c_str(), image.error.c_str());
@@ -280,7 +232,7 @@ uint32_t Gles2Renderer::makeDeviceTexture(int width, int height, const uint8_t* 
   GLuint name = 0;
   glGenTextures(1, &name);
   glBindTexture(GL_TEXTURE_2D, name);
-  if (activeUnit_ >= 0) boundNames_[activeUnit_] = name;
+  boundName_ = name;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -291,10 +243,8 @@ uint32_t Gles2Renderer::makeDeviceTexture(int width, int height, const uint8_t* 
 }
 
 void Gles2Renderer::deleteDeviceTexture(uint32_t name) {
-  // Deleting unbinds it from every unit; its name may come back for another texture.
-  for (uint32_t& bound : boundNames_) {
-    if (bound == name) bound = 0;
-  }
+  // Deleting unbinds it; its name may come back for another texture.
+  if (boundName_ == name) boundName_ = 0;
   glDeleteTextures(1, &name);
 }
 
@@ -305,7 +255,7 @@ void Gles2Renderer::uploadChanges(const Texture& texture, Uploaded& entry) {
   uploadScratch_.resize(size_t(area.width) * area.height * 4);
   premultiply(texture.keptPixels().data(), texture.getPixelsWide(), area, uploadScratch_.data());
   glBindTexture(GL_TEXTURE_2D, entry.name);
-  if (activeUnit_ >= 0) boundNames_[activeUnit_] = entry.name;
+  boundName_ = entry.name;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE,
                   uploadScratch_.data());
@@ -350,7 +300,6 @@ void Gles2Renderer::beginFrame(const View& view) {
   frameWidth_ = static_cast<int>(frame.width + 0.5f);
   frameHeight_ = static_cast<int>(frame.height + 0.5f);
   if (!ensureDeviceObjects()) return;
-  selectUnit(0);
   if (reuploadAll_) {
     // After a lost context, every texture goes up again now rather than one by one in the
     // middle of the frames that first need them.
@@ -381,6 +330,7 @@ void Gles2Renderer::startDrawing(int frameWidth, int frameHeight, const Rect& vp
   transform_[3] = -1.0f;
   glEnable(GL_BLEND);
   blendSet_ = false;
+  glActiveTexture(GL_TEXTURE0);
   ringIndex_ = (ringIndex_ + 1) % kVertexBufferRing;
   streamOffset_ = 0;
   glBindBuffer(GL_ARRAY_BUFFER, ring_[ringIndex_].name);
@@ -388,7 +338,7 @@ void Gles2Renderer::startDrawing(int frameWidth, int frameHeight, const Rect& vp
   for (GLuint attrib : kAttribs) glEnableVertexAttribArray(attrib);
 }
 
-void Gles2Renderer::useProgram(Program& program, const QuadBatcher::Batch& batch) {
+void Gles2Renderer::useProgram(Program& program) {
   if (&program != boundProgram_) {
     glUseProgram(program.name);
     boundProgram_ = &program;
@@ -397,49 +347,26 @@ void Gles2Renderer::useProgram(Program& program, const QuadBatcher::Batch& batch
     glUniform4fv(program.transform, 1, transform_);
     program.transformMapping = mappings_;
   }
-  if (!std::equal(batch.units, batch.units + batch.slots, program.samplerUnits)) {
-    std::copy(batch.units, batch.units + batch.slots, program.samplerUnits);
-    glUniform1iv(program.samplers, batch.slots, batch.units);
-  }
 }
 
-void Gles2Renderer::selectUnit(int unit) {
-  if (unit == activeUnit_) return;
-  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
-  activeUnit_ = unit;
-}
-
-void Gles2Renderer::bind(const Texture& texture, int unit) {
-  // An upload binds the texture on the active unit: the one it is wanted on.
-  selectUnit(unit);
-  bindName(bindable(texture), unit);
-}
-
-void Gles2Renderer::bindName(uint32_t name, int unit) {
-  selectUnit(unit);
-  if (boundNames_[unit] == name) return;
+void Gles2Renderer::bind(const Texture& texture) {
+  const uint32_t name = bindable(texture);  // an upload leaves it bound
+  if (boundName_ == name) return;
   glBindTexture(GL_TEXTURE_2D, name);
-  boundNames_[unit] = name;
+  boundName_ = name;
 }
 
 void Gles2Renderer::drawQuad(const Texture& texture, const Quad& quad, BlendMode blend) {
   if (!ready_) return;
   // Sends the open batch first when this quad does not fit in it.
-  appendQuad(quad, batcher_.add(texture, blend));
+  batcher_.add(texture, blend);
+  appendQuad(quad);
 }
 
-void Gles2Renderer::appendQuad(const Quad& quad, int slot) {
+void Gles2Renderer::appendQuad(const Quad& quad) {
   for (int i = 0; i < 4; ++i) {
-    vertices_.push_back({quad.x[i],
-                         quad.y[i],
-                         quad.u[i],
-                         quad.v[i],
-                         quad.color.r,
-                         quad.color.g,
-                         quad.color.b,
-                         quad.color.a,
-                         static_cast<uint8_t>(slot),
-                         {}});
+    vertices_.push_back(
+        {quad.x[i], quad.y[i], quad.u[i], quad.v[i], quad.color.r, quad.color.g, quad.color.b, quad.color.a});
   }
   // A tint changes which program draws the batch, not the batch: it stays one draw call.
   const Color4B c = quad.color;
@@ -447,19 +374,11 @@ void Gles2Renderer::appendQuad(const Quad& quad, int slot) {
 }
 
 void Gles2Renderer::drawBatch(const QuadBatcher::Batch& batch) {
-  // Binding here, when the batch goes out, also sends what changed in a texture since it
-  // joined the batch (a glyph packed by a later label): every quad of the batch sees it.
-  for (int slot = 0; slot < batch.slots; ++slot) bind(*batch.textures[slot], batch.units[slot]);
-  sendBatch(batch);
-}
-
-void Gles2Renderer::sendBatch(const QuadBatcher::Batch& batch) {
-  Program* program = this->program(batchTinted_, batch.slots);
+  // Binding here, when the batch goes out, also sends what changed in its texture since the
+  // batch began (a glyph packed by a later label): every quad of the batch sees it.
+  bind(*batch.texture);
+  Program& program = programs_[batchTinted_ ? 1 : 0];
   batchTinted_ = false;
-  if (program == nullptr) {  // the link failure was logged: the batch is left out
-    vertices_.clear();
-    return;
-  }
   if (!blendSet_ || batch.blend != boundBlend_) {
     // The shader outputs premultiplied colour, so straight-alpha source-over is (1, 1 - src alpha)
     // and additive light (src x alpha + dst) is (1, 1).
@@ -484,15 +403,13 @@ void Gles2Renderer::sendBatch(const QuadBatcher::Batch& batch) {
                   vertices_.data());
   const size_t base = streamOffset_;
   streamOffset_ += bytes;
-  useProgram(*program, batch);
+  useProgram(program);
   glVertexAttribPointer(kPositionAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<const void*>(base + offsetof(Vertex, x)));
   glVertexAttribPointer(kTexCoordAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                         reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
   glVertexAttribPointer(kColorAttrib, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                         reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
-  glVertexAttribPointer(kSlotAttrib, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Vertex),
-                        reinterpret_cast<const void*>(base + offsetof(Vertex, slot)));
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
   vertices_.clear();
 }

@@ -13,9 +13,7 @@ struct gbm_device;
 
 #include <cstdio>
 #include <cstring>
-#include <system_error>
 
-#include "stage/gles2/gles2_renderer.h"
 #include "stage/log.h"
 
 namespace stage {
@@ -27,17 +25,10 @@ struct OffscreenContext::Egl {
   EGLSurface surface = EGL_NO_SURFACE;
   int drmFd = -1;
   gbm_device* gbm = nullptr;
-  // EGL_KHR_fence_sync, when the display has it: the fence of the last finished frame.
-  PFNEGLCREATESYNCKHRPROC createSync = nullptr;
-  PFNEGLCLIENTWAITSYNCKHRPROC clientWaitSync = nullptr;
-  PFNEGLDESTROYSYNCKHRPROC destroySync = nullptr;
-  EGLSyncKHR lastFrame = EGL_NO_SYNC_KHR;
 
   ~Egl() {
     if (display != EGL_NO_DISPLAY) {
-      if (lastFrame != EGL_NO_SYNC_KHR) destroySync(display, lastFrame);
-      // Another context current on this thread (a context handed over but never taken is
-      // destroyed where it is not current) stays current.
+      // Another context current on this thread (a test may keep two) stays current.
       if (eglGetCurrentContext() == context)
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
       if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
@@ -186,32 +177,11 @@ bool OffscreenContext::createContext(std::string* error) {
   }
   const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   renderer_ = name ? name : "";
-  if (hasExtension(eglQueryString(egl_->display, EGL_EXTENSIONS), "EGL_KHR_fence_sync")) {
-    egl_->createSync = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
-    egl_->clientWaitSync =
-        reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
-    egl_->destroySync = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
-    if (!egl_->createSync || !egl_->clientWaitSync || !egl_->destroySync) egl_->createSync = nullptr;
-  }
   return true;
 }
 
 void OffscreenContext::finishFrame() {
-  if (!egl_) return;
-  if (!egl_->createSync) {
-    glFinish();  // no fences: wait for this frame itself
-    return;
-  }
-  EGLSyncKHR previous = egl_->lastFrame;
-  // Creating the fence flushes this frame to the driver; the wait below overlaps it with the
-  // next frame's game step.
-  egl_->lastFrame = egl_->createSync(egl_->display, EGL_SYNC_FENCE_KHR, nullptr);
-  glFlush();
-  if (previous != EGL_NO_SYNC_KHR) {
-    egl_->clientWaitSync(egl_->display, previous, 0, EGL_FOREVER_KHR);
-    egl_->destroySync(egl_->display, previous);
-  }
-  if (egl_->lastFrame == EGL_NO_SYNC_KHR) glFinish();
+  if (egl_) glFinish();
 }
 
 bool OffscreenContext::createFramebuffer(std::string* error) {
@@ -252,10 +222,6 @@ bool OffscreenContext::makeCurrent() {
   return true;
 }
 
-void OffscreenContext::release() {
-  if (egl_) eglMakeCurrent(egl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-}
-
 bool OffscreenContext::recreate(std::string* error) {
   destroyContext();
   return createContext(error) && createFramebuffer(error);
@@ -270,46 +236,6 @@ void OffscreenContext::destroyContext() {
   framebuffer_ = 0;
   colorBuffer_ = 0;
   egl_.reset();
-}
-
-PendingOffscreenContext::PendingOffscreenContext(int width, int height, Gles2Renderer* renderer)
-    : renderer_(renderer) {
-  try {
-    thread_ = std::thread(&PendingOffscreenContext::make, this, width, height);
-  } catch (const std::system_error& e) {
-    error_ = std::string("cannot start the thread that makes the context: ") + e.what();
-  }
-}
-
-void PendingOffscreenContext::make(int width, int height) {
-  context_ = OffscreenContext::create(width, height, &error_);
-  if (!context_) return;
-  // A failure is logged by the renderer, and its first frame tries again.
-  if (renderer_) renderer_->prepareDevice();
-  context_->release();
-}
-
-PendingOffscreenContext::~PendingOffscreenContext() {
-  if (thread_.joinable()) thread_.join();
-  if (context_ && renderer_) {
-    context_.reset();
-    renderer_->invalidateDeviceObjects();
-  }
-}
-
-std::unique_ptr<OffscreenContext> PendingOffscreenContext::take(std::string* error) {
-  if (thread_.joinable()) thread_.join();
-  if (taken_) {
-    setError(error, "the offscreen context was handed over already");
-    return nullptr;
-  }
-  taken_ = true;
-  if (context_ && !context_->makeCurrent()) {
-    error_ = eglErrorText("eglMakeCurrent on the thread taking the context over");
-    context_.reset();
-  }
-  if (!context_) setError(error, error_);
-  return std::move(context_);
 }
 
 }  // namespace stage
