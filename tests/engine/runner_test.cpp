@@ -162,6 +162,14 @@ TEST_F(RunnerTest, ALineOverTheLimitIsSkippedWithItsNumberAndTheRunGoesOn) {
   EXPECT_EQ(dumps[0]["frame"].asInt(), 2);
 }
 
+// AddressSanitizer keeps freed blocks in its quarantine (256 MB) and adds shadow memory, so under
+// it the peak says nothing about the runner; the rest of the huge-line test still holds there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakMemoryIsTheProgramsOwn = false;
+#else
+constexpr bool kPeakMemoryIsTheProgramsOwn = true;
+#endif
+
 TEST_F(RunnerTest, AHugeLineCostsNoMoreThanTheLimit) {
   // 600 MB in one line, in a child so that its peak memory is its own: once it took 3 GB for a
   // 1 GB line, or ended the script silently when the allocation failed.
@@ -174,7 +182,10 @@ TEST_F(RunnerTest, AHugeLineCostsNoMoreThanTheLimit) {
     ::getrusage(RUSAGE_SELF, &before);
     const int failed = runStream(in);
     ::getrusage(RUSAGE_SELF, &after);
-    if (after.ru_maxrss - before.ru_maxrss > 3 * static_cast<long>(kMaxScriptLineBytes >> 10)) _exit(2);
+    if (kPeakMemoryIsTheProgramsOwn &&
+        after.ru_maxrss - before.ru_maxrss > 3 * static_cast<long>(kMaxScriptLineBytes >> 10)) {
+      _exit(2);
+    }
     if (failed != 1 || err_.text().find("line 2: longer than the limit") == std::string::npos) _exit(3);
     const auto dumps = parseLines(out_.text());
     _exit(dumps.size() == 1 && dumps[0]["frame"].asInt() == 2 ? 0 : 4);
