@@ -162,9 +162,10 @@ TEST_F(RunnerTest, ALineOverTheLimitIsSkippedWithItsNumberAndTheRunGoesOn) {
   EXPECT_EQ(dumps[0]["frame"].asInt(), 2);
 }
 
-// AddressSanitizer keeps freed blocks in its quarantine (256 MB) and adds shadow memory, so under
-// it the peak says nothing about the runner; the rest of the huge-line test still holds there.
-#if defined(__SANITIZE_ADDRESS__)
+// A sanitizer's runtime adds shadow memory and keeps freed blocks (AddressSanitizer's 256 MB
+// quarantine), so under one the peak says nothing about the runner; the rest of the huge-line
+// test still holds there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kPeakMemoryIsTheProgramsOwn = false;
 #else
 constexpr bool kPeakMemoryIsTheProgramsOwn = true;
