@@ -218,8 +218,9 @@ int main(int argc, char** argv) {
               context->platformName().c_str());
   BatchRecorder renderer;
   stage::Director* director = stage::Director::getInstance();
-  director->setRenderer(&renderer);
+  // After the engine's start, which puts the director back as a fresh process has it.
   setUpEngine(width, height);
+  director->setRenderer(&renderer);
   Walk walk(renderer, listBatches);
 
   // Design points of the buttons (512 x 320).
