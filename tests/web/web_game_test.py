@@ -260,7 +260,9 @@ def wait_first_frame(browser, seconds=60):
 
 def open_menu_and_items(args, browser, session, prefix, failures, figures, touch):
     time.sleep(1.6)  # the golden menu is drawn 2 s after the launch: its entrance has played
-    golden_check(args, session, f"{prefix}_menu", failures, figures, ignore=MENU_BALLS)
+    # A frame steps the game by 0.1 s at the most, so on a slow machine (2 cores drawing with
+    # SwiftShader) the entrance takes longer than its game time: the menu gets a longer wait.
+    golden_check(args, session, f"{prefix}_menu", failures, figures, seconds=8, ignore=MENU_BALLS)
     # Sound waits for the player's first gesture where the browser says so (this headless one
     # lets a page's context run at once: its state is printed); either way the menu's music is
     # decoded and playing by the time the menu shows, and the context runs after the tap.
