@@ -1,6 +1,6 @@
 package gloopjvm;
 
-import gloop.build.ReleaseGate;
+import gloop.release.ReleaseGate;
 
 import java.io.File;
 import java.util.HashMap;

@@ -1,4 +1,4 @@
-package gloop.build;
+package gloop.release;
 
 import java.io.File;
 import java.net.URI;
