@@ -114,14 +114,10 @@ class Director {
 
   /// Something shown changed: the next step draws.
   void setNeedsRedraw() { needsRedraw_ = true; }
-  /// True while a change waits to be drawn.
-  bool needsRedraw() const { return needsRedraw_; }
   /// On: a step with nothing changed since the last drawn frame does not draw, and the platform
   /// keeps showing that frame (the desktop player skips its swap). Off, the default: every step
   /// draws, for hosts that present after every step (Android's GL view, offscreen, tests).
   void setSkipsStillFrames(bool skip) { skipsStillFrames_ = skip; }
-  /// True when still frames are not drawn.
-  bool skipsStillFrames() const { return skipsStillFrames_; }
   /// True when the last step drew.
   bool wasFrameDrawn() const { return frameDrawn_; }
   /// Seconds until a step could show something new: 0 while a change waits to be drawn, a scene
